@@ -1,0 +1,15 @@
+#pragma once
+
+/** One block's reverb settings, in processing units: seconds, fractions 0..1,
+    milliseconds and Hz. */
+struct ReverbParams
+{
+    float decaySeconds = 2.0f;
+    float damping = 0.3f;
+    float preDelayMs = 20.0f;
+    float diffusion = 0.7f;
+    float modDepth = 0.2f;
+    float modRateHz = 0.5f;
+    float lowCutHz = 250.0f;
+    float highCutHz = 12000.0f;
+};

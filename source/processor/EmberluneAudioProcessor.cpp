@@ -1,0 +1,246 @@
+#include "EmberluneAudioProcessor.h"
+
+#include "ParamIDs.h"
+#include "ParameterLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+EmberluneAudioProcessor::EmberluneAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+    mixValue           = apvts.getRawParameterValue (ParamIDs::mix);
+    decayValue         = apvts.getRawParameterValue (ParamIDs::decay);
+    dampingValue       = apvts.getRawParameterValue (ParamIDs::damping);
+    predelayValue      = apvts.getRawParameterValue (ParamIDs::predelay);
+    diffusionValue     = apvts.getRawParameterValue (ParamIDs::diffusion);
+    modDepthValue      = apvts.getRawParameterValue (ParamIDs::modDepth);
+    modRateValue       = apvts.getRawParameterValue (ParamIDs::modRate);
+    lowCutValue        = apvts.getRawParameterValue (ParamIDs::lowCut);
+    highCutValue       = apvts.getRawParameterValue (ParamIDs::highCut);
+    duckDepthValue     = apvts.getRawParameterValue (ParamIDs::duckDepth);
+    duckThresholdValue = apvts.getRawParameterValue (ParamIDs::duckThreshold);
+    duckAttackValue    = apvts.getRawParameterValue (ParamIDs::duckAttack);
+    duckReleaseValue   = apvts.getRawParameterValue (ParamIDs::duckRelease);
+    duckEnabledValue   = apvts.getRawParameterValue (ParamIDs::duckEnabled);
+}
+
+EmberluneAudioProcessor::~EmberluneAudioProcessor() = default;
+
+const juce::String EmberluneAudioProcessor::getName() const
+{
+    return "Emberlune";
+}
+
+void EmberluneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    reverb.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+    ducker.prepare (sampleRate);
+
+    mixSmoothed.reset (sampleRate, mixRampSeconds);
+    mixSmoothed.setCurrentAndTargetValue (mixValue->load() * 0.01f);
+
+    ensureScratchCapacity (maximumExpectedSamplesPerBlock);
+    duckingDb.store (0.0f);
+}
+
+void EmberluneAudioProcessor::releaseResources()
+{
+    // Everything stays allocated: hosts often release and prepare again right away.
+}
+
+void EmberluneAudioProcessor::ensureScratchCapacity (int numSamples)
+{
+    if (dryBuffer.getNumSamples() >= numSamples)
+        return;
+
+    dryBuffer.setSize (2, numSamples, false, false, true);
+    duckGains.resize ((size_t) numSamples);
+    wetMono.resize ((size_t) numSamples);
+    duckedWetMono.resize ((size_t) numSamples);
+}
+
+void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto n = buffer.getNumSamples();
+
+    if (n == 0 || buffer.getNumChannels() < 2)
+        return;
+
+    ensureScratchCapacity (n);
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    // A mono input arrives on the left channel only; the right may hold leftovers.
+    if (getTotalNumInputChannels() < 2)
+        std::copy (left, left + n, right);
+
+    auto* dryL = dryBuffer.getWritePointer (0);
+    auto* dryR = dryBuffer.getWritePointer (1);
+    std::copy (left, left + n, dryL);
+    std::copy (right, right + n, dryR);
+
+    const auto duckOn = duckEnabledValue->load() > 0.5f;
+    ducker.setParameters (duckOn ? duckDepthValue->load() : 0.0f,
+                          duckThresholdValue->load(),
+                          duckAttackValue->load(),
+                          duckReleaseValue->load());
+
+    auto minGain = 1.0f;
+    auto blockPeak = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto level = std::max (std::abs (dryR[i]), std::abs (dryL[i]));
+        const auto g = ducker.processSample (level);
+        duckGains[(size_t) i] = g;
+        minGain = std::min (minGain, g);
+        blockPeak = std::max (blockPeak, level);
+    }
+
+    const auto reductionDb = minGain > 0.0f ? std::max (20.0f * std::log10 (minGain), -120.0f) : -120.0f;
+    duckingDb.store (-reductionDb);
+
+    if (blockPeak > inputPeak.load())
+        inputPeak.store (blockPeak);
+
+    ReverbParams params;
+    params.decaySeconds = decayValue->load();
+    params.damping      = dampingValue->load() * 0.01f;
+    params.preDelayMs   = predelayValue->load();
+    params.diffusion    = diffusionValue->load() * 0.01f;
+    params.modDepth     = modDepthValue->load() * 0.01f;
+    params.modRateHz    = modRateValue->load();
+    params.lowCutHz     = lowCutValue->load();
+    params.highCutHz    = highCutValue->load();
+
+    reverb.setParameters (params);
+    reverb.process (left, right, n);
+
+    if (analysisWanted.load())
+        pushAnalysis (left, right, n);
+
+    mixSmoothed.setTargetValue (mixValue->load() * 0.01f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto m = mixSmoothed.getNextValue();
+        const auto wetGain = m * duckGains[(size_t) i];
+        const auto dryGain = 1.0f - m;
+        left[i] = wetGain * left[i] + dryGain * dryL[i];
+        right[i] = wetGain * right[i] + dryGain * dryR[i];
+    }
+}
+
+void EmberluneAudioProcessor::pushAnalysis (const float* left, const float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto w = (left[i] + right[i]) * 0.5f;
+        wetMono[(size_t) i] = w;
+        duckedWetMono[(size_t) i] = w * duckGains[(size_t) i];
+    }
+
+    // Unread samples are never overwritten: whatever does not fit is dropped.
+    const auto k = std::min (analysisFifo.fifo.getFreeSpace(), numSamples);
+    const auto scope = analysisFifo.fifo.write (k);
+
+    auto copyRegion = [this] (int fifoStart, int sourceStart, int count)
+    {
+        if (count <= 0)
+            return;
+
+        std::copy_n (wetMono.data() + sourceStart, count, analysisFifo.wetSamples.data() + fifoStart);
+        std::copy_n (duckedWetMono.data() + sourceStart, count, analysisFifo.duckedSamples.data() + fifoStart);
+    };
+
+    copyRegion (scope.startIndex1, 0, scope.blockSize1);
+    copyRegion (scope.startIndex2, scope.blockSize1, scope.blockSize2);
+}
+
+double EmberluneAudioProcessor::getTailLengthSeconds() const
+{
+    return (double) decayValue->load() + 0.2;
+}
+
+bool EmberluneAudioProcessor::acceptsMidi() const  { return false; }
+bool EmberluneAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* EmberluneAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool EmberluneAudioProcessor::hasEditor() const { return true; }
+
+int EmberluneAudioProcessor::getNumPrograms()    { return 1; }
+int EmberluneAudioProcessor::getCurrentProgram() { return 0; }
+void EmberluneAudioProcessor::setCurrentProgram (int) {}
+
+const juce::String EmberluneAudioProcessor::getProgramName (int)
+{
+    // Hosts list the single program by this name; an empty one shows as a blank entry
+    // and fails the format's conformance check.
+    return "Default";
+}
+
+void EmberluneAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void EmberluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void EmberluneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;
+
+    // A value that is not a finite number would pass the parameters' range limits
+    // untouched and reach the audio path as NaN or infinity; such an entry keeps the
+    // parameter's current value instead.
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        if (! param->hasAttribute ("value"))
+            continue;
+
+        const auto value = param->getDoubleAttribute ("value");
+
+        if (! std::isfinite (value))
+        {
+            const auto id = param->getStringAttribute ("id");
+
+            if (auto* current = apvts.getRawParameterValue (id))
+                param->setAttribute ("value", (double) current->load());
+            else
+                param->removeAttribute ("value");
+        }
+    }
+
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool EmberluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+
+    return out == juce::AudioChannelSet::stereo()
+        && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new EmberluneAudioProcessor();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "AnalysisFifo.h"
+
+#include "dsp/Ducker.h"
+#include "dsp/ReverbEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <vector>
+
+/** The plug-in: ducking gains from the dry input, then predelay, plate and tone
+    filters, then the dry/wet mix. Publishes meter values and analysis samples for the
+    editor without locks. */
+class EmberluneAudioProcessor : public juce::AudioProcessor
+{
+public:
+    EmberluneAudioProcessor();
+    ~EmberluneAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    std::atomic<float>* mixValue = nullptr;
+    std::atomic<float>* decayValue = nullptr;
+    std::atomic<float>* dampingValue = nullptr;
+    std::atomic<float>* predelayValue = nullptr;
+    std::atomic<float>* diffusionValue = nullptr;
+    std::atomic<float>* modDepthValue = nullptr;
+    std::atomic<float>* modRateValue = nullptr;
+    std::atomic<float>* lowCutValue = nullptr;
+    std::atomic<float>* highCutValue = nullptr;
+    std::atomic<float>* duckDepthValue = nullptr;
+    std::atomic<float>* duckThresholdValue = nullptr;
+    std::atomic<float>* duckAttackValue = nullptr;
+    std::atomic<float>* duckReleaseValue = nullptr;
+    std::atomic<float>* duckEnabledValue = nullptr;
+
+    ReverbEngine reverb;
+    Ducker ducker;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
+    juce::AudioBuffer<float> dryBuffer;
+    std::vector<float> duckGains, wetMono, duckedWetMono;
+
+public:
+    AnalysisFifo analysisFifo;
+    /** True while a spectrum display exists; read once per block. */
+    std::atomic<bool> analysisWanted { false };
+    /** Gain reduction of the last processed block in dB (0..120, 0 = none). */
+    std::atomic<float> duckingDb { 0.0f };
+    /** Largest linear input level since the display last took it (with an exchange). */
+    std::atomic<float> inputPeak { 0.0f };
+
+    static constexpr double mixRampSeconds = 0.02;
+
+private:
+    void ensureScratchCapacity (int numSamples);
+    void pushAnalysis (const float* left, const float* right, int numSamples) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmberluneAudioProcessor)
+};
