@@ -104,8 +104,8 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         blockPeak = std::max (blockPeak, level);
     }
 
-    const auto reductionDb = minGain > 0.0f ? std::max (20.0f * std::log10 (minGain), -120.0f) : -120.0f;
-    duckingDb.store (-reductionDb);
+    const auto gainDb = minGain > 0.0f ? std::max (20.0f * std::log10 (minGain), -120.0f) : -120.0f;
+    duckingDb.store (0.0f - gainDb); // +0, never -0, when nothing was reduced
 
     if (blockPeak > inputPeak.load())
         inputPeak.store (blockPeak);

@@ -1,0 +1,149 @@
+#include "TestHelpers.h"
+
+#include "processor/ParamIDs.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace testing_helpers;
+
+namespace
+{
+/** Moves every parameter away from its default, to a legal value. */
+void setNonDefaults (EmberluneAudioProcessor& p)
+{
+    const float values[] { 55.0f, 4.37f, 12.0f, 123.4f, 33.0f, 61.0f, 1.23f, 410.0f, 7321.0f, 17.5f, -22.25f, 42.3f, 777.0f, 0.0f };
+    for (size_t i = 0; i < 14; ++i)
+        setParam (p, ParamIDs::all[i], values[i]);
+}
+
+std::vector<float> values (EmberluneAudioProcessor& p)
+{
+    std::vector<float> v;
+    for (auto* id : ParamIDs::all)
+        v.push_back (getParam (p, id));
+    return v;
+}
+
+juce::MemoryBlock save (EmberluneAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock wrapXml (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    const auto parsed = juce::parseXML (xml);
+    juce::AudioProcessor::copyXmlToBinary (*parsed, block);
+    return block;
+}
+} // namespace
+
+TEST (State, RoundTripsIntoAFreshInstance)
+{
+    EmberluneAudioProcessor source;
+    setNonDefaults (source);
+    const auto saved = save (source);
+
+    EmberluneAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (values (restored), values (source));
+
+    // Save, restore, save gives the same bytes.
+    EXPECT_EQ (save (restored), saved);
+}
+
+TEST (State, ByteFormat)
+{
+    EmberluneAudioProcessor p;
+    setParam (p, ParamIDs::predelay, 42.5f);
+    const auto saved = save (p);
+    const auto* bytes = static_cast<const juce::uint8*> (saved.getData());
+
+    ASSERT_GT (saved.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (saved.getSize(), 8u + length + 1u);
+    EXPECT_EQ (bytes[8 + length], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (bytes + 8)), (size_t) length);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMETERS");
+    EXPECT_EQ (xml->getNumChildElements(), 14);
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_TRUE (child->hasAttribute ("id"));
+        EXPECT_TRUE (child->hasAttribute ("value"));
+    }
+    EXPECT_EQ (xml->getChildByAttribute ("id", "predelay")->getDoubleAttribute ("value"), 42.5);
+}
+
+TEST (State, GarbageChangesNothing)
+{
+    EmberluneAudioProcessor p;
+    setNonDefaults (p);
+    const auto before = values (p);
+    const auto good = save (p);
+
+    std::vector<juce::MemoryBlock> garbage;
+    garbage.emplace_back();
+    std::mt19937 rng (3);
+    for (int len : { 1, 7, 8, 9, 64, 4096 })
+    {
+        juce::MemoryBlock b ((size_t) len);
+        for (size_t i = 0; i < b.getSize(); ++i)
+            b[i] = (char) rng();
+        garbage.push_back (b);
+    }
+    // Truncated real states, with the right magic and a length that overstates the data.
+    for (size_t cut : { (size_t) 4, (size_t) 12, good.getSize() / 2, good.getSize() - 3 })
+        garbage.emplace_back (good.getData(), cut);
+    // Another root element, and raw XML without the binary wrapper.
+    garbage.push_back (wrapXml ("<OTHER><PARAM id=\"mix\" value=\"1\"/></OTHER>"));
+    const juce::String rawXml ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/></PARAMETERS>");
+    garbage.emplace_back (rawXml.toRawUTF8(), rawXml.getNumBytesAsUTF8());
+
+    for (const auto& g : garbage)
+    {
+        p.setStateInformation (g.getData(), (int) g.getSize());
+        ASSERT_EQ (values (p), before) << "garbage of " << g.getSize() << " bytes";
+    }
+
+    p.setStateInformation (nullptr, 0);
+    EXPECT_EQ (values (p), before);
+}
+
+TEST (State, ValuesOutOfRangeClampAndNonNumbersKeepTheCurrentValue)
+{
+    EmberluneAudioProcessor p;
+    setParam (p, ParamIDs::decay, 4.0f);
+    setParam (p, ParamIDs::mix, 12.0f);
+    const auto decayBefore = getParam (p, ParamIDs::decay);
+    const auto mixBefore = getParam (p, ParamIDs::mix);
+
+    const auto state = wrapXml ("<PARAMETERS>"
+                                "<PARAM id=\"mix\" value=\"nan\"/>"
+                                "<PARAM id=\"decay\" value=\"inf\"/>"
+                                "<PARAM id=\"lowCut\" value=\"5000\"/>"
+                                "<PARAM id=\"duckThreshold\" value=\"-100\"/>"
+                                "<PARAM id=\"predelay\" value=\"12.34\"/>"
+                                "</PARAMETERS>");
+    p.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (getParam (p, ParamIDs::mix), mixBefore);
+    EXPECT_EQ (getParam (p, ParamIDs::decay), decayBefore);
+    EXPECT_EQ (getParam (p, ParamIDs::lowCut), 1000.0f);
+    EXPECT_EQ (getParam (p, ParamIDs::duckThreshold), -60.0f);
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::predelay), 12.3f);
+
+    for (auto* id : ParamIDs::all)
+        EXPECT_TRUE (std::isfinite (getParam (p, id))) << id;
+}
