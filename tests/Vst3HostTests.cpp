@@ -1,0 +1,229 @@
+// Loads the built Emberlune.vst3 through JUCE's VST3 hosting, as a host application
+// would, and checks what a host sees: identity, parameters, audio and saved state.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+const char* bundlePath = EMBERLUNE_VST3_BUNDLE;
+
+juce::PluginDescription describe()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundlePath);
+    if (found.size() != 1)
+        return {};
+    return *found[0];
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
+{
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (describe(), rate, block, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+juce::AudioBuffer<float> noise (int n, float amplitude, juce::uint32 seed)
+{
+    juce::AudioBuffer<float> b (2, n);
+    juce::Random random ((juce::int64) seed);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
+            b.setSample (c, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+    return b;
+}
+
+void render (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int block)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += block)
+    {
+        const auto n = std::min (block, audio.getNumSamples() - start);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n);
+        plugin.processBlock (view, midi);
+    }
+}
+
+juce::AudioProcessorParameter* findParam (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
+std::vector<float> paramValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> v;
+    for (auto* p : plugin.getParameters())
+        v.push_back (p->getValue());
+    return v;
+}
+} // namespace
+
+TEST (Vst3Host, DescribesTheBundle)
+{
+    ASSERT_TRUE (juce::File (bundlePath).isDirectory()) << bundlePath;
+
+    const auto d = describe();
+    EXPECT_EQ (d.name, "Emberlune");
+    EXPECT_EQ (d.manufacturerName, "Tarnwick");
+    EXPECT_EQ (d.version, "1.0.0");
+    EXPECT_EQ (d.pluginFormatName, "VST3");
+    EXPECT_EQ (d.category, "Fx|Reverb");
+    EXPECT_FALSE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 2);
+    EXPECT_EQ (d.numOutputChannels, 2);
+}
+
+TEST (Vst3Host, ShowsTheParametersInHostOrder)
+{
+    struct Row { const char* name; const char* text; const char* label; };
+    const Row rows[] {
+        { "Mix", "30", "%" }, { "Decay", "2.00", "s" }, { "Damping", "30", "%" },
+        { "Pre-Delay", "20.0", "ms" }, { "Diffusion", "70", "%" }, { "Mod Depth", "20", "%" },
+        { "Mod Rate", "0.50", "Hz" }, { "Low Cut", "250", "Hz" }, { "High Cut", "12000", "Hz" },
+        { "Duck Depth", "24.0", "dB" }, { "Duck Threshold", "-40.0", "dB" },
+        { "Duck Attack", "10.0", "ms" }, { "Duck Release", "250", "ms" }, { "Ducking", "On", "" },
+    };
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    // The wrapper adds its own bypass parameter after ours.
+    const auto& params = plugin->getParameters();
+    ASSERT_EQ (params.size(), 15);
+
+    for (int i = 0; i < 14; ++i)
+    {
+        EXPECT_EQ (params[i]->getName (100), rows[i].name) << i;
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), rows[i].text) << rows[i].name;
+        EXPECT_EQ (params[i]->getLabel(), rows[i].label) << rows[i].name;
+        EXPECT_TRUE (params[i]->isAutomatable()) << rows[i].name;
+    }
+
+    // The VST3 ID is the hash of the parameter's string ID.
+    auto* mix = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[0]);
+    ASSERT_NE (mix, nullptr);
+    EXPECT_EQ (mix->getParameterID(), juce::String ((juce::uint32) juce::String ("mix").hashCode() & 0x7fffffff));
+
+    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 2.2);
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+}
+
+TEST (Vst3Host, ProcessesStereoAndMonoInputs)
+{
+    auto stereo = load (48000.0, 256);
+    auto mono = load (48000.0, 256);
+    ASSERT_TRUE (stereo != nullptr && mono != nullptr);
+
+    juce::AudioProcessor::BusesLayout monoLayout;
+    monoLayout.inputBuses.add (juce::AudioChannelSet::mono());
+    monoLayout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (mono->setBusesLayout (monoLayout));
+
+    stereo->prepareToPlay (48000.0, 256);
+    mono->prepareToPlay (48000.0, 256);
+
+    // A mono source feeds the mono instance; the stereo one gets it on both channels.
+    auto stereoAudio = noise (48000, 0.3f, 1);
+    stereoAudio.copyFrom (1, 0, stereoAudio, 0, 0, 48000);
+    auto monoAudio = stereoAudio;
+    monoAudio.clear (1, 0, 48000);
+
+    render (*stereo, stereoAudio, 256);
+    render (*mono, monoAudio, 256);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 48000; ++i)
+            ASSERT_EQ (monoAudio.getSample (c, i), stereoAudio.getSample (c, i)) << c << ":" << i;
+
+    // The wet part makes left and right differ although the input was identical.
+    float difference = 0.0f;
+    for (int i = 0; i < 48000; ++i)
+        difference = std::max (difference, std::abs (stereoAudio.getSample (0, i) - stereoAudio.getSample (1, i)));
+    EXPECT_GT (difference, 1.0e-3f);
+    EXPECT_LT (stereoAudio.getMagnitude (0, 48000), 2.0f);
+
+    stereo->releaseResources();
+    mono->releaseResources();
+}
+
+TEST (Vst3Host, HostAutomationReachesTheAudio)
+{
+    auto plugin = load (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    // Mix at 0 passes the input through untouched.
+    auto* mix = findParam (*plugin, "Mix");
+    ASSERT_NE (mix, nullptr);
+    mix->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (mix->getCurrentValueAsText(), "0");
+
+    plugin->prepareToPlay (44100.0, 512);
+    auto input = noise (44100, 0.5f, 2);
+    auto audio = input;
+    render (*plugin, audio, 512);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 44100; ++i)
+            ASSERT_EQ (audio.getSample (c, i), input.getSample (c, i)) << c << ":" << i;
+
+    plugin->releaseResources();
+}
+
+TEST (Vst3Host, StateMovesBetweenInstances)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+
+    const std::pair<const char*, float> changes[] { { "Mix", 0.42f }, { "Decay", 0.77f }, { "Pre-Delay", 0.31f },
+                                                    { "Low Cut", 0.9f }, { "Duck Threshold", 0.12f }, { "Ducking", 0.0f } };
+    for (const auto& [name, value] : changes)
+        findParam (*first, name)->setValueNotifyingHost (value);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    // The host's copy of a value it set is unsnapped, so compare what both instances
+    // show for every parameter.
+    const auto& a = first->getParameters();
+    const auto& b = second->getParameters();
+    ASSERT_EQ (a.size(), b.size());
+    for (int i = 0; i < a.size(); ++i)
+        EXPECT_EQ (a[i]->getCurrentValueAsText(), b[i]->getCurrentValueAsText()) << a[i]->getName (100);
+
+    EXPECT_EQ (findParam (*second, "Ducking")->getCurrentValueAsText(), "Off");
+    EXPECT_NE (findParam (*second, "Decay")->getCurrentValueAsText(), "2.00");
+
+    // Both instances now sound the same.
+    first->prepareToPlay (48000.0, 512);
+    second->prepareToPlay (48000.0, 512);
+    auto x = noise (24000, 0.4f, 3);
+    auto y = x;
+    render (*first, x, 512);
+    render (*second, y, 512);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 24000; ++i)
+            ASSERT_EQ (x.getSample (c, i), y.getSample (c, i)) << c << ":" << i;
+
+    // Garbage offered as state changes nothing.
+    const auto before = paramValues (*second);
+    juce::MemoryBlock garbage (333);
+    juce::Random random (9);
+    random.fillBitsRandomly (garbage.getData(), garbage.getSize());
+    second->setStateInformation (garbage.getData(), (int) garbage.getSize());
+    EXPECT_EQ (paramValues (*second), before);
+}
