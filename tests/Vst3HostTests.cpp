@@ -227,3 +227,37 @@ TEST (Vst3Host, StateMovesBetweenInstances)
     second->setStateInformation (garbage.getData(), (int) garbage.getSize());
     EXPECT_EQ (paramValues (*second), before);
 }
+
+TEST (Vst3Host, AutomatedPresetValuesReadBack)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    // The "Vocal Plate" values, written as a host's automation would write them.
+    const std::pair<const char*, const char*> values[] {
+        { "Decay", "1.80" }, { "Pre-Delay", "60.0" }, { "Damping", "35" }, { "Diffusion", "80" },
+        { "Mod Depth", "15" }, { "Mod Rate", "0.60" }, { "Low Cut", "200" }, { "High Cut", "9000" },
+        { "Duck Depth", "12.0" }, { "Duck Threshold", "-36.0" }, { "Duck Attack", "10.0" }, { "Duck Release", "300" },
+    };
+
+    for (const auto& [name, text] : values)
+    {
+        auto* param = findParam (*plugin, name);
+        ASSERT_NE (param, nullptr) << name;
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (param->getValueForText (text));
+        param->endChangeGesture();
+    }
+
+    for (const auto& [name, text] : values)
+        EXPECT_EQ (findParam (*plugin, name)->getCurrentValueAsText(), text) << name;
+
+    // They survive the host's save and restore.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    auto other = load();
+    ASSERT_NE (other, nullptr);
+    other->setStateInformation (state.getData(), (int) state.getSize());
+    for (const auto& [name, text] : values)
+        EXPECT_EQ (findParam (*other, name)->getCurrentValueAsText(), text) << name;
+}

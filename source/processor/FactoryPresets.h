@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+/** One factory preset: twelve values in plain parameter units. It leaves the dry/wet
+    mix and the ducking switch alone, so choosing a preset keeps the user's balance. */
+struct FactoryPreset
+{
+    const char* name;
+    float decay;         // s
+    float predelay;      // ms
+    float damping;       // %
+    float diffusion;     // %
+    float modDepth;      // %
+    float modRate;       // Hz
+    float lowCut;        // Hz
+    float highCut;       // Hz
+    float duckDepth;     // dB
+    float duckThreshold; // dB
+    float duckAttack;    // ms
+    float duckRelease;   // ms
+
+    static constexpr int numValues = 12;
+
+    /** (parameter ID, value) pairs in the order they are applied and compared. */
+    std::array<std::pair<const char*, float>, numValues> values() const noexcept;
+};
+
+/** The ten factory presets, "Default" first. Built once, thread-safely. */
+const std::vector<FactoryPreset>& getFactoryPresets();
+
+/** Writes the preset's twelve values through the parameter objects, one host gesture
+    per parameter, so hosts and attachments follow. Message thread. */
+void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset);
+
+/** True when all twelve current values equal the preset's within half an interval
+    (or 0.05 % of the range for continuous parameters). */
+bool presetMatches (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset);
+
+/** Index of the first preset that matches the current values, or -1. */
+int findMatchingFactoryPreset (juce::AudioProcessorValueTreeState& state);
