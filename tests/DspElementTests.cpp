@@ -100,4 +100,5 @@ TEST (NearlyEqual, FollowsTheMagnitudeScaledRule)
     EXPECT_FALSE (emberlune::nearlyEqual (inf, -inf));
     EXPECT_FALSE (emberlune::nearlyEqual (inf, 1.0f));
     EXPECT_FALSE (emberlune::nearlyEqual (nan, 1.0f));
+    EXPECT_FALSE (emberlune::nearlyEqual (nan, nan));
 }

@@ -137,8 +137,8 @@ TEST (Ducker, ReleaseStartsWhenTheFallingTargetDropsBelowTheReduction)
     run (d, 0.1f, 44100);
     const auto held = d.getReductionDb();
 
-    // The envelope falls from 0.1 with 30 ms; the target stays above the reduction for
-    // a moment, so the reduction first keeps rising a hair or stays, then releases.
+    // The envelope falls from 0.1 with 30 ms, so the target drops below the reduction at
+    // once and the reduction releases smoothly rather than jumping to the target.
     d.processSample (0.0f);
     EXPECT_GE (d.getReductionDb(), held - 1.0e-3f);
     run (d, 0.0f, 2 * 44100);

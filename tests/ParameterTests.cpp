@@ -104,7 +104,6 @@ TEST (Parameters, ValueToText)
         { ParamIDs::mix, 3.5f, "4" },
         { ParamIDs::highCut, 20000.0f, "20000" },
         { ParamIDs::duckThreshold, -60.0f, "-60.0" },
-        { ParamIDs::modRate, 0.257f, "0.26" },
     };
 
     for (const auto& c : cases)

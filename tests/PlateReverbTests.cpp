@@ -184,37 +184,45 @@ TEST (PlateReverb, DiffusionAndModulationAreClamped)
     EXPECT_EQ (plate.getLfoStepCos(), 1.0f);
 }
 
-// With diffusion 0 every allpass is a pure delay, with modulation depth 0 the tank
-// allpasses sit on their centre and with damping 0 the damping filter passes its input,
-// so an impulse at the reference rate reaches the outputs as single samples at the
-// published tap positions. Any wrong length, tap, sign or feedback shows here.
-TEST (PlateReverb, FirstPassOfAnImpulseLandsOnTheTapsWithTheirSigns)
+// With diffusion 0 every allpass is a pure delay and with damping 0 the damping filter
+// passes its input, so an impulse at the reference rate reaches the outputs as single
+// samples at the published tap positions. Any wrong length, tap, sign or feedback shows.
+// With the oscillator standing still (rate 0: sine 0, cosine 1), a modulation depth moves
+// only the right branch's allpass, whose delay follows the cosine.
+TEST (PlateReverb, ImpulseLandsOnTheTapsWithTheirSigns)
 {
-    PlateReverb plate;
-    plate.prepare (29761.0);
-    setPlain (plate, 2.0f, 0.0f, 0.0f, 0.0f, 0.5f);
-    const auto g = plate.getDecayGain();
-
-    constexpr int n = 11540;
-    std::vector<float> left ((size_t) n, 0.0f), right ((size_t) n, 0.0f);
-    left[0] = right[0] = 1.0f;
-    plate.process (left.data(), right.data(), n);
-
-    // Input diffusers add 905 samples; the left tank allpass 672, the right 908; both
-    // branches reach their decay allpass at 6030.
-    const std::map<int, float> expectedLeft {
-        { 2079, 0.6f }, { 4787, 0.6f }, { 7943, -0.6f * g }, { 10682, 0.6f * g },
-        { 3567, -0.6f }, { 6217, -0.6f * g }, { 8896, -0.6f * g } };
-    const std::map<int, float> expectedRight {
-        { 1930, 0.6f }, { 5204, 0.6f }, { 7258, -0.6f * g }, { 10503, 0.6f * g },
-        { 3924, -0.6f }, { 6365, -0.6f * g }, { 8807, -0.6f * g } };
-
-    for (int i = 0; i < n; ++i)
+    for (const auto [modDepth, rightShift] : { std::pair { 0.0f, 0 }, std::pair { 0.5f, 12 } })
     {
-        const auto l = expectedLeft.count (i) ? expectedLeft.at (i) : 0.0f;
-        const auto r = expectedRight.count (i) ? expectedRight.at (i) : 0.0f;
-        ASSERT_FLOAT_EQ (left[(size_t) i], l) << "left sample " << i;
-        ASSERT_FLOAT_EQ (right[(size_t) i], r) << "right sample " << i;
+        SCOPED_TRACE (modDepth);
+        PlateReverb plate;
+        plate.prepare (29761.0);
+        setPlain (plate, 2.0f, 0.0f, 0.0f, modDepth, 0.0f);
+        const auto g = plate.getDecayGain();
+        const auto r = rightShift;
+
+        constexpr int n = 12900;
+        std::vector<float> left ((size_t) n, 0.0f), right ((size_t) n, 0.0f);
+        left[0] = right[0] = 1.0f;
+        plate.process (left.data(), right.data(), n);
+
+        // Input diffusers add 905 samples; the left tank allpass 672, the right 908 (+r).
+        // Each branch's output crosses into the other one sample late, times decayGain:
+        // the left branch leaves at 11550 and reaches tap 0 at 12725; the right leaves at
+        // 11849 + r and reaches tap 7 at 12875 + r.
+        const std::map<int, float> expectedLeft {
+            { 2079 + r, 0.6f }, { 4787 + r, 0.6f }, { 7943 + r, -0.6f * g }, { 10682 + r, 0.6f * g },
+            { 3567, -0.6f }, { 6217, -0.6f * g }, { 8896, -0.6f * g }, { 12725 + r, 0.6f * g * g } };
+        const std::map<int, float> expectedRight {
+            { 1930, 0.6f }, { 5204, 0.6f }, { 7258, -0.6f * g }, { 10503, 0.6f * g },
+            { 3924 + r, -0.6f }, { 6365 + r, -0.6f * g }, { 8807 + r, -0.6f * g }, { 12875 + r, 0.6f * g * g } };
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto l = expectedLeft.count (i) ? expectedLeft.at (i) : 0.0f;
+            const auto rr = expectedRight.count (i) ? expectedRight.at (i) : 0.0f;
+            ASSERT_FLOAT_EQ (left[(size_t) i], l) << "left sample " << i;
+            ASSERT_FLOAT_EQ (right[(size_t) i], rr) << "right sample " << i;
+        }
     }
 }
 
@@ -229,9 +237,9 @@ TEST (PlateReverb, AllpassCoefficientsScaleWithDiffusion)
         plate.prepare (29761.0);
         setPlain (plate, 2.0f, 0.0f, diffusion, 0.0f, 0.5f);
 
-        std::vector<float> left (400, 0.0f), right (400, 0.0f);
+        std::vector<float> left (600, 0.0f), right (600, 0.0f);
         left[0] = right[0] = 1.0f;
-        plate.process (left.data(), right.data(), 400);
+        plate.process (left.data(), right.data(), 600);
 
         const auto gIn1 = 0.75f * diffusion, gIn2 = 0.625f * diffusion, gMod = 0.7f * diffusion;
         const auto throughTank = (((gIn1 * gIn1) * gIn2) * gIn2) * gMod;
@@ -243,6 +251,12 @@ TEST (PlateReverb, AllpassCoefficientsScaleWithDiffusion)
         for (int i = 0; i < 353; ++i)
             ASSERT_EQ (right[(size_t) i], 0.0f) << i;
         EXPECT_FLOAT_EQ (right[353], 0.6f * throughTank);
+
+        // The diffused input's next terms come 107 samples later (the second diffuser,
+        // with 0.75) and 277 samples later (the fourth, with 0.625): an allpass answers
+        // g at once and (1 - g^2) after its length.
+        EXPECT_FLOAT_EQ (left[266 + 107], 0.6f * (gIn1 * (1.0f - gIn1 * gIn1) * gIn2 * gIn2 * gMod));
+        EXPECT_FLOAT_EQ (left[266 + 277], 0.6f * (gIn1 * gIn1 * gIn2 * (1.0f - gIn2 * gIn2) * gMod));
     }
 }
 

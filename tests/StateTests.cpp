@@ -91,7 +91,10 @@ TEST (State, GarbageChangesNothing)
     EmberluneAudioProcessor p;
     setNonDefaults (p);
     const auto before = values (p);
-    const auto good = save (p);
+
+    // A real state with other values, to be offered in pieces.
+    EmberluneAudioProcessor other;
+    const auto good = save (other);
 
     std::vector<juce::MemoryBlock> garbage;
     garbage.emplace_back();
@@ -104,7 +107,7 @@ TEST (State, GarbageChangesNothing)
         garbage.push_back (b);
     }
     // Truncated real states, with the right magic and a length that overstates the data.
-    for (size_t cut : { (size_t) 4, (size_t) 12, good.getSize() / 2, good.getSize() - 3 })
+    for (size_t cut : { (size_t) 4, (size_t) 12, good.getSize() / 2, good.getSize() - 40 })
         garbage.emplace_back (good.getData(), cut);
     // Another root element, and raw XML without the binary wrapper.
     garbage.push_back (wrapXml ("<OTHER><PARAM id=\"mix\" value=\"1\"/></OTHER>"));

@@ -8,7 +8,7 @@ namespace emberlune
 {
 /** True when two floats are equal up to rounding: the difference is at most the
     smallest normal float, or at most float epsilon times the larger magnitude.
-    Non-finite values must match exactly.
+    Non-finite values must match exactly, so NaN equals nothing.
 
     The framework's own helper in JUCE 7 scales the tolerance by max (a, b) without
     taking magnitudes, so two negative values one ulp apart compare unequal there;
@@ -17,7 +17,7 @@ namespace emberlune
 inline bool nearlyEqual (float a, float b) noexcept
 {
     if (! (std::isfinite (a) && std::isfinite (b)))
-        return a == b || (std::isnan (a) && std::isnan (b));
+        return a == b;
 
     const auto diff = std::abs (a - b);
 
