@@ -1,0 +1,19 @@
+#pragma once
+
+// The few places where JUCE 7 and JUCE 8 differ for this editor, in one place.
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace emberlune
+{
+/** The platform's default sans-serif face at a fixed pixel height. JUCE 8 builds fonts
+    from FontOptions and deprecates the (height, style) constructor that JUCE 7 has. */
+inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (height, styleFlags));
+   #else
+    return juce::Font (height, styleFlags);
+   #endif
+}
+} // namespace emberlune
