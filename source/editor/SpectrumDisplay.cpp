@@ -1,0 +1,442 @@
+#include "SpectrumDisplay.h"
+
+#include "HardwareLookAndFeel.h"
+#include "JuceCompat.h"
+#include "Palette.h"
+
+#include "processor/ParamIDs.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float silentPower = 2.5118864e-10f; // (10^-4.8)^2: -96 dB
+constexpr float fallbackSampleRate = 48000.0f;
+constexpr int numSegments = 24;
+
+juce::PathStrokeType roundStroke (float width)
+{
+    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+} // namespace
+
+SpectrumDisplay::SpectrumDisplay (EmberluneAudioProcessor& p)
+    : processor (p),
+      thresholdParam (p.apvts.getRawParameterValue (ParamIDs::duckThreshold)),
+      enabledParam (p.apvts.getRawParameterValue (ParamIDs::duckEnabled)),
+      lastThreshold (thresholdParam->load()),
+      lastEnabled (enabledParam->load() > 0.5f)
+{
+    // Only now that every buffer exists may the audio thread start feeding us.
+    processor.analysisWanted.store (true);
+    startTimerHz (30);
+}
+
+SpectrumDisplay::~SpectrumDisplay()
+{
+    stopTimer();
+    processor.analysisWanted.store (false);
+}
+
+//==============================================================================
+void SpectrumDisplay::timerCallback()
+{
+    auto& fifo = processor.analysisFifo;
+    auto arrived = false;
+
+    for (;;)
+    {
+        const auto n = std::min (fifo.fifo.getNumReady(), fftSize);
+        int total = 0;
+        {
+            const auto scope = fifo.fifo.read (n);
+            std::copy_n (fifo.wetSamples.data() + scope.startIndex1, scope.blockSize1, wetScratch.data());
+            std::copy_n (fifo.duckedSamples.data() + scope.startIndex1, scope.blockSize1, duckedScratch.data());
+            std::copy_n (fifo.wetSamples.data() + scope.startIndex2, scope.blockSize2, wetScratch.data() + scope.blockSize1);
+            std::copy_n (fifo.duckedSamples.data() + scope.startIndex2, scope.blockSize2, duckedScratch.data() + scope.blockSize1);
+            total = scope.blockSize1 + scope.blockSize2;
+        }
+
+        if (total == 0)
+            break;
+
+        pushSamples (wetChannel, wetScratch.data(), total);
+        pushSamples (duckedChannel, duckedScratch.data(), total);
+        arrived = true;
+    }
+
+    auto target = 0.0f;
+
+    if (arrived)
+    {
+        analyse (wetChannel);
+        analyse (duckedChannel);
+        target = processor.duckingDb.load();
+    }
+    else
+    {
+        for (auto* ch : { &wetChannel, &duckedChannel })
+            for (auto& v : ch->power)
+                v *= 0.75f;
+    }
+
+    duckMeterDb = std::max (duckMeterDb - meterFallDb, target);
+
+    const auto peak = processor.inputPeak.exchange (0.0f);
+    const auto levelDb = peak > 0.0f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f;
+    inputLevelDb = std::max (inputLevelDb - meterFallDb, levelDb);
+
+    if (inputLevelDb >= inputHoldDb)
+    {
+        holdTicks = holdTickCount;
+        inputHoldDb = inputLevelDb;
+    }
+    else if (holdTicks <= 0)
+    {
+        inputHoldDb = inputLevelDb;
+    }
+    else
+    {
+        --holdTicks;
+    }
+
+    const auto threshold = thresholdParam->load();
+    const auto enabled = enabledParam->load() > 0.5f;
+    const auto changed = ! (threshold == lastThreshold) || enabled != lastEnabled;
+    lastThreshold = threshold;
+    lastEnabled = enabled;
+
+    auto silent = duckMeterDb <= 0.0f && inputHoldDb <= -60.0f;
+    if (silent)
+        silent = *std::max_element (wetChannel.power.begin(), wetChannel.power.end()) < silentPower;
+
+    // Once idle, one more paint shows the settled state; after that nothing repaints
+    // until audio, a meter or the threshold or switch moves again.
+    if (changed || ! silent || ! wasSilent)
+        repaint();
+
+    wasSilent = silent;
+}
+
+void SpectrumDisplay::pushSamples (AnalysisChannel& ch, const float* samples, int n)
+{
+    auto& h = ch.history;
+
+    if (n < fftSize)
+    {
+        std::move (h.begin() + n, h.end(), h.begin());
+        std::copy_n (samples, n, h.end() - n);
+    }
+    else
+    {
+        std::copy_n (samples + (n - fftSize), fftSize, h.begin());
+    }
+}
+
+void SpectrumDisplay::analyse (AnalysisChannel& ch)
+{
+    std::copy (ch.history.begin(), ch.history.end(), fftData.begin());
+    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
+
+    window.multiplyWithWindowingTable (fftData.data(), (size_t) fftSize);
+    fft.performFrequencyOnlyForwardTransform (fftData.data(), false);
+
+    for (int i = 0; i < numBins; ++i)
+    {
+        const auto m = fftData[(size_t) i] / (float) numBins;
+        ch.power[(size_t) i] = 0.75f * ch.power[(size_t) i] + 0.25f * m * m;
+    }
+}
+
+float SpectrumDisplay::bandLevelDb (Stream stream, float lowHz, float highHz) const
+{
+    return bandLevelDb (channel (stream), lowHz, highHz, processor.getSampleRate());
+}
+
+const std::vector<float>& SpectrumDisplay::getPower (Stream stream) const noexcept
+{
+    return channel (stream).power;
+}
+
+float SpectrumDisplay::bandLevelDb (const AnalysisChannel& ch, float lowHz, float highHz, double sampleRate)
+{
+    const auto rate = sampleRate > 0.0 ? (float) sampleRate : fallbackSampleRate;
+    const auto binHz = rate / (float) fftSize;
+    const auto lo = lowHz / binHz;
+    const auto hi = highHz / binHz;
+    const auto& power = ch.power;
+
+    float p;
+
+    // Bin 0 holds the DC offset and never enters a curve.
+    if (hi - lo >= 1.0f)
+    {
+        const auto first = juce::jlimit (1, numBins - 1, (int) std::ceil (lo));
+        auto last = (int) hi;
+        last = last < first ? first : std::min (last, numBins - 1);
+
+        auto sum = 0.0f;
+        for (int i = first; i <= last; ++i)
+            sum += power[(size_t) i];
+        p = sum / (float) (last - first + 1);
+    }
+    else
+    {
+        // Narrower than a bin: interpolate between the neighbouring bins.
+        const auto c = juce::jlimit (1.0f, (float) (numBins - 2), (lo + hi) / 2.0f);
+        const auto i = (int) c;
+        p = power[(size_t) i] + (power[(size_t) i + 1] - power[(size_t) i]) * (c - (float) i);
+    }
+
+    const auto a = std::sqrt (p);
+    return a > 0.0f ? std::max (20.0f * std::log10 (a), minDb) : minDb;
+}
+
+//==============================================================================
+float SpectrumDisplay::xForFrequency (float hz, juce::Rectangle<float> r)
+{
+    return r.getX() + r.getWidth() * std::log (hz / 20.0f) / std::log (1000.0f);
+}
+
+float SpectrumDisplay::frequencyForX (float x, juce::Rectangle<float> r)
+{
+    return 20.0f * std::pow (1000.0f, (x - r.getX()) / r.getWidth());
+}
+
+float SpectrumDisplay::yForDb (float db, juce::Rectangle<float> r)
+{
+    return r.getY() + r.getHeight() - (juce::jlimit (minDb, 0.0f, db) - minDb) * r.getHeight() / -minDb;
+}
+
+SpectrumDisplay::Layout SpectrumDisplay::computeLayout (juce::Rectangle<float> bounds)
+{
+    Layout l;
+    auto area = bounds.reduced (8.0f, 6.0f);
+    l.legendRow = area.removeFromTop (18.0f);
+    area.removeFromTop (4.0f);
+    l.duckingArea = area.removeFromRight (56.0f);
+    l.inputArea = area.removeFromRight (56.0f);
+    area.removeFromRight (6.0f);
+    l.scaleArea = area.removeFromLeft (30.0f);
+    l.labelStrip = area.removeFromBottom (16.0f);
+    l.plot = area;
+    return l;
+}
+
+SpectrumDisplay::MeterGeometry SpectrumDisplay::meterGeometry (juce::Rectangle<float> a)
+{
+    MeterGeometry m;
+    m.title = a.removeFromTop (14.0f);
+    m.value = a.removeFromBottom (16.0f);
+    m.bar = { a.getX() + a.getWidth() / 2.0f - 1.0f, a.getY() + 4.0f, 16.0f, std::max (a.getHeight() - 8.0f, 0.0f) };
+    m.segments = { m.bar.getX() + 3.0f, m.bar.getY() + 3.0f, 10.0f, std::max (m.bar.getHeight() - 6.0f, 0.0f) };
+    return m;
+}
+
+juce::Rectangle<float> SpectrumDisplay::segmentBounds (juce::Rectangle<float> s, int i)
+{
+    const auto pitch = (s.getHeight() + 2.0f) / (float) numSegments;
+    return { s.getX(), s.getY() + (float) i * pitch, s.getWidth(), pitch - 2.0f };
+}
+
+juce::String SpectrumDisplay::inputValueText() const
+{
+    return inputHoldDb > -60.0f ? juce::String (inputHoldDb, 1) + " dB" : juce::String ("-");
+}
+
+juce::String SpectrumDisplay::duckingValueText() const
+{
+    return juce::String (-duckMeterDb, 1) + " dB";
+}
+
+//==============================================================================
+juce::Path SpectrumDisplay::makeCurve (const AnalysisChannel& ch, juce::Rectangle<float> r) const
+{
+    juce::Path curve;
+    const auto rate = processor.getSampleRate();
+    auto first = true;
+
+    for (auto px = r.getX(); px <= r.getRight(); px += 2.0f)
+    {
+        const auto level = bandLevelDb (ch, frequencyForX (px - 1.0f, r), frequencyForX (px + 1.0f, r), rate);
+        const auto py = yForDb (level, r);
+
+        if (first)
+            curve.startNewSubPath (px, py);
+        else
+            curve.lineTo (px, py);
+
+        first = false;
+    }
+
+    return curve;
+}
+
+void SpectrumDisplay::paint (juce::Graphics& g)
+{
+    const auto b = getLocalBounds().toFloat();
+    g.fillAll (Palette::screen);
+    HardwareLookAndFeel::drawInsetEdges (g, b);
+
+    auto layout = computeLayout (b);
+    const auto& plot = layout.plot;
+
+    drawPlot (g, plot);
+    drawInputMeter (g, layout.inputArea);
+    drawDuckingMeter (g, layout.duckingArea);
+
+    g.setFont (emberlune::makeFont (11.0f));
+    g.setColour (Palette::textSecondary);
+
+    for (int d : { 0, -24, -48, -72, -96 })
+    {
+        auto cy = yForDb ((float) d, plot);
+        cy = cy < plot.getY() + 6.0f ? plot.getY() + 6.0f : std::min (cy, plot.getBottom() - 6.0f);
+        g.drawText (juce::String (d), juce::Rectangle<float> (layout.scaleArea.getX(), cy - 7.0f, layout.scaleArea.getWidth() - 5.0f, 14.0f),
+                    juce::Justification::centredRight, true);
+    }
+
+    const std::pair<float, const char*> frequencyLabels[] { { 100.0f, "100 Hz" }, { 1000.0f, "1 kHz" }, { 10000.0f, "10 kHz" } };
+    for (const auto& [hz, text] : frequencyLabels)
+    {
+        const auto cx = xForFrequency (hz, plot);
+        g.drawText (text, juce::Rectangle<float> (cx - 30.0f, plot.getBottom() + 2.0f, 60.0f, 14.0f),
+                    juce::Justification::centred, true);
+    }
+
+    g.setFont (emberlune::makeFont (12.0f));
+    drawLegendItem (g, layout.legendRow, Palette::traceNeutral, "Reverb without ducking");
+    drawLegendItem (g, layout.legendRow, Palette::accent, "Reverb as heard (ducked)");
+}
+
+void SpectrumDisplay::drawPlot (juce::Graphics& g, juce::Rectangle<float> r) const
+{
+    HardwareLookAndFeel::drawWell (g, { r.getX() - 1.0f, r.getY() - 1.0f,
+                                        std::max (r.getWidth() + 2.0f, 0.0f), std::max (r.getHeight() + 2.0f, 0.0f) }, 0.0f);
+
+    juce::Graphics::ScopedSaveState save (g);
+    g.reduceClipRegion (juce::Rectangle<int> (juce::roundToInt (r.getX()), juce::roundToInt (r.getY()),
+                                              juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight())));
+
+    for (float decade : { 10.0f, 100.0f, 1000.0f, 10000.0f })
+    {
+        for (int k = 1; k <= 9; ++k)
+        {
+            const auto f = (float) k * decade;
+            if (f <= 20.0f || f >= 20000.0f)
+                continue;
+
+            g.setColour (k == 1 ? Palette::grid : Palette::grid.withAlpha (0.4f));
+            g.drawVerticalLine (juce::roundToInt (xForFrequency (f, r)), r.getY(), r.getBottom());
+        }
+    }
+
+    for (int d = -12; d >= -84; d -= 12)
+    {
+        g.setColour (d % 24 == 0 ? Palette::grid : Palette::grid.withAlpha (0.4f));
+        g.drawHorizontalLine (juce::roundToInt (yForDb ((float) d, r)), r.getX(), r.getRight());
+    }
+
+    g.setColour (Palette::traceNeutral.withAlpha (0.85f));
+    g.strokePath (makeCurve (wetChannel, r), roundStroke (1.2f));
+
+    const auto curve = makeCurve (duckedChannel, r);
+    auto fill = curve;
+    fill.lineTo (r.getRight(), r.getBottom());
+    fill.lineTo (r.getX(), r.getBottom());
+    fill.closeSubPath();
+
+    g.setGradientFill (juce::ColourGradient (Palette::accent.withAlpha (0.45f), r.getX(), curve.getBounds().getY(),
+                                             Palette::accent.withAlpha (0.03f), r.getX(), r.getBottom(), false));
+    g.fillPath (fill);
+
+    g.setColour (Palette::accent.withAlpha (0.16f));
+    g.strokePath (curve, roundStroke (5.0f));
+    g.setColour (Palette::accent.brighter (0.35f));
+    g.strokePath (curve, roundStroke (1.5f));
+}
+
+juce::Rectangle<float> SpectrumDisplay::drawMeterFrame (juce::Graphics& g, juce::Rectangle<float> a,
+                                                        const juce::String& title, const juce::String& valueText)
+{
+    const auto m = meterGeometry (a);
+
+    g.setFont (emberlune::makeFont (11.0f));
+    g.setColour (Palette::textSecondary);
+    g.drawText (title, m.title, juce::Justification::centred, true);
+    g.setColour (Palette::textPrimary);
+    g.drawText (valueText, m.value, juce::Justification::centred, true);
+
+    HardwareLookAndFeel::drawWell (g, m.bar, 3.0f);
+
+    const auto left = m.title.getX();
+    g.setFont (emberlune::makeFont (9.0f));
+
+    for (int d = 0; d <= 60; d += 10)
+    {
+        const auto ty = m.segments.getY() + (float) d * m.segments.getHeight() / 60.0f;
+        const auto major = d % 20 == 0;
+
+        g.setColour (Palette::outline);
+        if (major)
+            g.fillRect (m.bar.getX() - 7.0f, ty - 0.5f, 5.0f, 1.0f);
+        else
+            g.fillRect (m.bar.getX() - 5.0f, ty - 0.5f, 3.0f, 1.0f);
+
+        if (major)
+        {
+            g.setColour (Palette::textSecondary);
+            g.drawText (juce::String (-d), juce::Rectangle<float> (left, ty - 6.0f, m.bar.getX() - 9.0f - left, 12.0f),
+                        juce::Justification::centredRight, true);
+        }
+    }
+
+    return m.segments;
+}
+
+void SpectrumDisplay::drawInputMeter (juce::Graphics& g, juce::Rectangle<float> a) const
+{
+    const auto s = drawMeterFrame (g, a, "Input", inputValueText());
+    const auto threshold = thresholdParam->load();
+    const auto enabled = enabledParam->load() > 0.5f;
+
+    for (int i = 0; i < numSegments; ++i)
+    {
+        const auto lower = -2.5f * (float) (i + 1);
+        const auto intensity = juce::jlimit (0.0f, 1.0f, (inputLevelDb - lower) / 2.5f);
+        // Segments whose middle lies above the threshold are where the ducker acts.
+        const auto colour = enabled && threshold < lower + 1.25f ? Palette::duckOrange : Palette::meterNeutral;
+        HardwareLookAndFeel::drawLedSegment (g, segmentBounds (s, i), colour, intensity);
+    }
+
+    const auto t = juce::jlimit (0.0f, 1.0f, -threshold / 60.0f);
+    const auto my = s.getY() + s.getHeight() * t;
+    g.setColour (enabled ? Palette::textPrimary : Palette::outline);
+    g.fillRect (s.getX() - 3.0f, my - 1.0f, s.getWidth() + 6.0f, 2.0f);
+
+    juce::Path marker;
+    marker.addTriangle (s.getRight() + 5.0f, my, s.getRight() + 12.0f, my - 4.5f, s.getRight() + 12.0f, my + 4.5f);
+    g.fillPath (marker);
+}
+
+void SpectrumDisplay::drawDuckingMeter (juce::Graphics& g, juce::Rectangle<float> a) const
+{
+    const auto s = drawMeterFrame (g, a, "Ducking", duckingValueText());
+
+    for (int i = 0; i < numSegments; ++i)
+    {
+        const auto intensity = juce::jlimit (0.0f, 1.0f, (duckMeterDb - 2.5f * (float) i) / 2.5f);
+        HardwareLookAndFeel::drawLedSegment (g, segmentBounds (s, i), Palette::duckOrange, intensity);
+    }
+}
+
+void SpectrumDisplay::drawLegendItem (juce::Graphics& g, juce::Rectangle<float>& row, juce::Colour colour, const juce::String& text)
+{
+    g.setColour (colour);
+    const auto swatch = row.removeFromLeft (14.0f);
+    g.fillRect (swatch.getX() + (swatch.getWidth() - 14.0f) / 2.0f, row.getY() + (row.getHeight() - 3.0f) / 2.0f, 14.0f, 3.0f);
+
+    row.removeFromLeft (6.0f);
+    g.setColour (Palette::textPrimary);
+    g.drawText (text, row.removeFromLeft (150.0f), juce::Justification::centredLeft, true);
+}

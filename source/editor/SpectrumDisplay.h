@@ -1,0 +1,103 @@
+#pragma once
+
+#include "processor/EmberluneAudioProcessor.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <vector>
+
+/** Shows what the ducking does: the spectrum of the reverb before the ducking gain
+    against the spectrum as heard, with an input meter (threshold marked) and a ducking
+    meter. Runs on the message thread: a 30 Hz timer drains the processor's analysis
+    FIFO, and an idle display stops repainting. */
+class SpectrumDisplay : public juce::Component,
+                        private juce::Timer
+{
+public:
+    static constexpr int fftOrder = 12;
+    static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int numBins = fftSize / 2;
+    static constexpr int holdTickCount = 45;
+    static constexpr float meterFallDb = 1.5f;
+    static constexpr float minDb = -96.0f;
+
+    explicit SpectrumDisplay (EmberluneAudioProcessor& p);
+    ~SpectrumDisplay() override;
+
+    void paint (juce::Graphics&) override;
+
+    /** One timer tick; public so that tests can drive the display without waiting. */
+    void timerCallback() override;
+
+    /** Where everything goes for the given bounds. */
+    struct Layout
+    {
+        juce::Rectangle<float> legendRow, scaleArea, plot, labelStrip, inputArea, duckingArea;
+    };
+    static Layout computeLayout (juce::Rectangle<float> bounds);
+
+    /** The meter frame's bar and LED segment area inside a meter column. */
+    struct MeterGeometry
+    {
+        juce::Rectangle<float> title, value, bar, segments;
+    };
+    static MeterGeometry meterGeometry (juce::Rectangle<float> meterArea);
+    static juce::Rectangle<float> segmentBounds (juce::Rectangle<float> segments, int index);
+
+    static float xForFrequency (float hz, juce::Rectangle<float> plot);
+    static float frequencyForX (float x, juce::Rectangle<float> plot);
+    static float yForDb (float db, juce::Rectangle<float> plot);
+
+    enum class Stream { wet, ducked };
+
+    /** Level of a frequency band in dB, read from the smoothed spectrum. */
+    float bandLevelDb (Stream stream, float lowHz, float highHz) const;
+    const std::vector<float>& getPower (Stream stream) const noexcept;
+
+    float getDuckMeterDb() const noexcept   { return duckMeterDb; }
+    float getInputLevelDb() const noexcept  { return inputLevelDb; }
+    float getInputHoldDb() const noexcept   { return inputHoldDb; }
+    juce::String inputValueText() const;
+    juce::String duckingValueText() const;
+
+private:
+    struct AnalysisChannel
+    {
+        std::vector<float> history = std::vector<float> ((size_t) fftSize, 0.0f);
+        std::vector<float> power = std::vector<float> ((size_t) numBins, 0.0f);
+    };
+
+    const AnalysisChannel& channel (Stream s) const noexcept { return s == Stream::wet ? wetChannel : duckedChannel; }
+
+    static void pushSamples (AnalysisChannel&, const float* samples, int n);
+    void analyse (AnalysisChannel&);
+    static float bandLevelDb (const AnalysisChannel&, float lowHz, float highHz, double sampleRate);
+    juce::Path makeCurve (const AnalysisChannel&, juce::Rectangle<float> area) const;
+    void drawPlot (juce::Graphics&, juce::Rectangle<float> area) const;
+    static juce::Rectangle<float> drawMeterFrame (juce::Graphics&, juce::Rectangle<float> area,
+                                                  const juce::String& title, const juce::String& valueText);
+    void drawInputMeter (juce::Graphics&, juce::Rectangle<float> area) const;
+    void drawDuckingMeter (juce::Graphics&, juce::Rectangle<float> area) const;
+    static void drawLegendItem (juce::Graphics&, juce::Rectangle<float>& row, juce::Colour, const juce::String& text);
+
+    EmberluneAudioProcessor& processor;
+    std::atomic<float>* thresholdParam;
+    std::atomic<float>* enabledParam;
+    juce::dsp::FFT fft { fftOrder };
+    juce::dsp::WindowingFunction<float> window { (size_t) fftSize, juce::dsp::WindowingFunction<float>::hann, true, 0.0f };
+    std::vector<float> fftData = std::vector<float> ((size_t) fftSize * 2, 0.0f);
+    std::vector<float> wetScratch = std::vector<float> ((size_t) fftSize, 0.0f);
+    std::vector<float> duckedScratch = std::vector<float> ((size_t) fftSize, 0.0f);
+    AnalysisChannel wetChannel, duckedChannel;
+    float duckMeterDb = 0.0f;
+    float inputLevelDb = -100.0f;
+    float inputHoldDb = -100.0f;
+    int holdTicks = 0;
+    float lastThreshold;
+    bool lastEnabled;
+    bool wasSilent = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumDisplay)
+};

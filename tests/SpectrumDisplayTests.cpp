@@ -1,0 +1,420 @@
+#include "EditorTestHelpers.h"
+#include "TestHelpers.h"
+
+#include "editor/Palette.h"
+#include "editor/SpectrumDisplay.h"
+#include "processor/ParamIDs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace editor_testing;
+using namespace testing_helpers;
+using Stream = SpectrumDisplay::Stream;
+
+namespace
+{
+/** Writes samples into the analysis FIFO as the audio thread does. */
+void feed (EmberluneAudioProcessor& p, const std::vector<float>& wet, const std::vector<float>& ducked)
+{
+    auto& f = p.analysisFifo;
+    const auto n = std::min ((int) wet.size(), f.fifo.getFreeSpace());
+    const auto scope = f.fifo.write (n);
+    std::copy_n (wet.data(), scope.blockSize1, f.wetSamples.data() + scope.startIndex1);
+    std::copy_n (ducked.data(), scope.blockSize1, f.duckedSamples.data() + scope.startIndex1);
+    std::copy_n (wet.data() + scope.blockSize1, scope.blockSize2, f.wetSamples.data() + scope.startIndex2);
+    std::copy_n (ducked.data() + scope.blockSize1, scope.blockSize2, f.duckedSamples.data() + scope.startIndex2);
+}
+
+std::vector<float> sine (int n, double hz, double rate, double& phase, float amplitude = 1.0f)
+{
+    std::vector<float> out ((size_t) n);
+    for (auto& s : out)
+    {
+        s = amplitude * (float) std::sin (phase);
+        phase += 2.0 * juce::MathConstants<double>::pi * hz / rate;
+    }
+    return out;
+}
+
+constexpr double binHz48k = 48000.0 / 4096.0;
+} // namespace
+
+TEST (SpectrumDisplay, FlagsTheProcessorOnlyWhileItExists)
+{
+    EmberluneAudioProcessor p;
+    EXPECT_FALSE (p.analysisWanted.load());
+    {
+        SpectrumDisplay display (p);
+        EXPECT_TRUE (p.analysisWanted.load());
+    }
+    EXPECT_FALSE (p.analysisWanted.load());
+}
+
+TEST (SpectrumDisplay, SineOnABinReadsZeroDecibels)
+{
+    // The processor is not prepared: a sample rate of 0 is taken as 48 kHz.
+    EmberluneAudioProcessor p;
+    ASSERT_EQ (p.getSampleRate(), 0.0);
+    SpectrumDisplay display (p);
+
+    const auto hz = 100 * binHz48k;
+    double phase = 0.0;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        const auto s = sine (4096, hz, 48000.0, phase);
+        feed (p, s, std::vector<float> (4096, 0.0f));
+        display.timerCallback();
+    }
+
+    const auto& power = display.getPower (Stream::wet);
+    EXPECT_NEAR (power[100], 1.0f, 1.0e-3f);
+    EXPECT_NEAR (power[101], 0.25f, 1.0e-3f); // the Hann window's neighbouring bin
+    EXPECT_LT (display.getPower (Stream::ducked)[100], 1.0e-12f);
+
+    // A band narrower than a bin interpolates: a quarter of the way to the next bin.
+    const auto quarter = (float) (100.25 * binHz48k);
+    EXPECT_NEAR (display.bandLevelDb (Stream::wet, quarter - 1.0f, quarter + 1.0f), 10.0f * std::log10 (0.8125f), 0.02f);
+    EXPECT_NEAR (display.bandLevelDb (Stream::wet, (float) hz - 0.5f, (float) hz + 0.5f), 0.0f, 0.01f);
+
+    // A band over several bins averages them: bins 99, 100 and 101.
+    EXPECT_NEAR (display.bandLevelDb (Stream::wet, (float) (98.6 * binHz48k), (float) (101.4 * binHz48k)),
+                 10.0f * std::log10 (0.5f), 0.02f);
+    EXPECT_EQ (display.bandLevelDb (Stream::ducked, 1000.0f, 2000.0f), -96.0f);
+}
+
+TEST (SpectrumDisplay, BinZeroNeverEntersACurve)
+{
+    EmberluneAudioProcessor p;
+    SpectrumDisplay display (p);
+
+    // A DC level of 0.5 puts power 1 in bin 0 and 0.25 in bin 1 (Hann leakage).
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        feed (p, std::vector<float> (4096, 0.5f), std::vector<float> (4096, 0.5f));
+        display.timerCallback();
+    }
+    ASSERT_NEAR (display.getPower (Stream::wet)[0], 1.0f, 1.0e-3f);
+
+    EXPECT_NEAR (display.bandLevelDb (Stream::wet, 0.1f, 2.0f), 20.0f * std::log10 (0.5f), 0.02f);
+    EXPECT_NEAR (display.bandLevelDb (Stream::wet, 0.0f, (float) (3.0 * binHz48k)), 10.0f * std::log10 (0.25f / 3.0f), 0.05f);
+}
+
+TEST (SpectrumDisplay, SpectraDecayWithoutNewSamples)
+{
+    EmberluneAudioProcessor p;
+    SpectrumDisplay display (p);
+
+    double phase = 0.0;
+    const auto hz = 200 * binHz48k;
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        const auto s = sine (4096, hz, 48000.0, phase, 0.5f);
+        feed (p, s, s);
+        display.timerCallback();
+    }
+
+    auto level = [&] (Stream s) { return display.bandLevelDb (s, (float) hz - 1.0f, (float) hz + 1.0f); };
+    auto wet = level (Stream::wet), ducked = level (Stream::ducked);
+
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        display.timerCallback();
+        EXPECT_NEAR (level (Stream::wet), wet - 1.2494f, 0.001f);
+        EXPECT_NEAR (level (Stream::ducked), ducked - 1.2494f, 0.001f);
+        wet = level (Stream::wet);
+        ducked = level (Stream::ducked);
+    }
+}
+
+TEST (SpectrumDisplay, OnlyTheLast4096WaitingSamplesReachTheTransform)
+{
+    for (bool toneLast : { false, true })
+    {
+        EmberluneAudioProcessor p;
+        SpectrumDisplay display (p);
+
+        double phase = 0.0;
+        const auto tone = sine (6000, 100 * binHz48k, 48000.0, phase);
+        const std::vector<float> silence (4096, 0.0f);
+
+        // 10096 samples wait: three read transactions in one tick.
+        feed (p, toneLast ? std::vector<float> (6000, 0.0f) : tone, toneLast ? std::vector<float> (6000, 0.0f) : tone);
+        feed (p, toneLast ? std::vector<float> (tone.end() - 4096, tone.end()) : silence,
+                 toneLast ? std::vector<float> (tone.end() - 4096, tone.end()) : silence);
+        display.timerCallback();
+
+        EXPECT_EQ (p.analysisFifo.fifo.getNumReady(), 0);
+        const auto peak = display.getPower (Stream::wet)[100];
+        if (toneLast)
+            EXPECT_NEAR (peak, 0.25f, 1.0e-3f); // one analysis, smoothed in by a quarter
+        else
+            EXPECT_EQ (peak, 0.0f);
+    }
+}
+
+TEST (SpectrumDisplay, UsesTheProcessorsSampleRate)
+{
+    EmberluneAudioProcessor p;
+    p.setRateAndBufferSizeDetails (96000.0, 512); // what a host does before preparing
+    p.prepareToPlay (96000.0, 512);
+    SpectrumDisplay display (p);
+
+    double phase = 0.0;
+    const auto hz = 100 * 96000.0 / 4096.0;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        const auto s = sine (4096, hz, 96000.0, phase);
+        feed (p, s, s);
+        display.timerCallback();
+    }
+    EXPECT_NEAR (display.bandLevelDb (Stream::wet, (float) hz - 1.0f, (float) hz + 1.0f), 0.0f, 0.02f);
+}
+
+TEST (SpectrumDisplay, MetersRiseAtOnceFallAndHold)
+{
+    EmberluneAudioProcessor p;
+    SpectrumDisplay display (p);
+    const std::vector<float> block (1600, 0.0f);
+
+    // The ducking meter follows the processor only while samples arrive.
+    p.duckingDb = 10.0f;
+    feed (p, block, block);
+    display.timerCallback();
+    EXPECT_EQ (display.getDuckMeterDb(), 10.0f);
+    EXPECT_EQ (display.duckingValueText(), "-10.0 dB");
+
+    p.duckingDb = 0.0f;
+    for (int tick = 1; tick <= 3; ++tick)
+    {
+        feed (p, block, block);
+        display.timerCallback();
+        EXPECT_FLOAT_EQ (display.getDuckMeterDb(), 10.0f - 1.5f * (float) tick);
+    }
+
+    p.duckingDb = 20.0f;
+    display.timerCallback(); // nothing arrived: the target is 0
+    EXPECT_FLOAT_EQ (display.getDuckMeterDb(), 10.0f - 1.5f * 4.0f);
+
+    // Input: rises at once, the reading is taken and reset, the hold stays 45 ticks.
+    p.inputPeak = 0.5f;
+    display.timerCallback();
+    EXPECT_EQ (p.inputPeak.load(), 0.0f);
+    const auto peakDb = 20.0f * std::log10 (0.5f);
+    EXPECT_FLOAT_EQ (display.getInputLevelDb(), peakDb);
+    EXPECT_FLOAT_EQ (display.getInputHoldDb(), peakDb);
+    EXPECT_EQ (display.inputValueText(), "-6.0 dB");
+
+    for (int tick = 1; tick <= 45; ++tick)
+    {
+        display.timerCallback();
+        EXPECT_FLOAT_EQ (display.getInputLevelDb(), peakDb - 1.5f * (float) tick);
+        EXPECT_FLOAT_EQ (display.getInputHoldDb(), peakDb) << tick;
+    }
+
+    display.timerCallback();
+    EXPECT_FLOAT_EQ (display.getInputHoldDb(), peakDb - 1.5f * 46.0f);
+    display.timerCallback();
+    EXPECT_FLOAT_EQ (display.getInputHoldDb(), display.getInputLevelDb());
+
+    for (int tick = 0; tick < 20; ++tick)
+        display.timerCallback();
+    EXPECT_LE (display.getInputHoldDb(), -60.0f);
+    EXPECT_EQ (display.inputValueText(), "-");
+}
+
+TEST (SpectrumDisplay, AnIdleDisplayStopsRepaintingUntilSomethingMoves)
+{
+    EmberluneAudioProcessor p;
+    SpectrumDisplay display (p);
+    display.setBounds (0, 0, 704, 260);
+    auto& repaints = countRepaints (display);
+
+    // Fresh and silent: one paint, then none.
+    display.timerCallback();
+    EXPECT_EQ (repaints.count, 1);
+    for (int i = 0; i < 5; ++i)
+        display.timerCallback();
+    EXPECT_EQ (repaints.count, 1);
+
+    setParam (p, ParamIDs::duckThreshold, -30.0f);
+    display.timerCallback();
+    EXPECT_EQ (repaints.count, 2);
+    display.timerCallback();
+    EXPECT_EQ (repaints.count, 2);
+
+    setParam (p, ParamIDs::duckEnabled, 0.0f);
+    display.timerCallback();
+    EXPECT_EQ (repaints.count, 3);
+
+    // Sound: every tick repaints until it has died away, then once more.
+    p.inputPeak = 0.3f;
+    int ticks = 0;
+    auto before = repaints.count;
+    while (ticks < 200)
+    {
+        display.timerCallback();
+        ++ticks;
+        if (repaints.count - before < ticks)
+            break;
+    }
+    EXPECT_GT (ticks, 45);
+    EXPECT_LT (ticks, 200);
+    const auto settled = repaints.count;
+    for (int i = 0; i < 5; ++i)
+        display.timerCallback();
+    EXPECT_EQ (repaints.count, settled);
+}
+
+TEST (SpectrumDisplay, LayoutOfTheOpeningSize)
+{
+    const auto l = SpectrumDisplay::computeLayout ({ 0.0f, 0.0f, 704.0f, 260.0f });
+    EXPECT_EQ (l.legendRow, juce::Rectangle<float> (8, 6, 688, 18));
+    EXPECT_EQ (l.plot, juce::Rectangle<float> (38, 28, 540, 210));
+    EXPECT_EQ (l.inputArea, juce::Rectangle<float> (584, 28, 56, 226));
+    EXPECT_EQ (l.duckingArea, juce::Rectangle<float> (640, 28, 56, 226));
+    EXPECT_EQ (l.scaleArea, juce::Rectangle<float> (8, 28, 30, 226));
+
+    EXPECT_NEAR (SpectrumDisplay::xForFrequency (100.0f, l.plot), 163.8f, 0.05f);
+    EXPECT_NEAR (SpectrumDisplay::xForFrequency (1000.0f, l.plot), 343.8f, 0.05f);
+    EXPECT_NEAR (SpectrumDisplay::xForFrequency (10000.0f, l.plot), 523.8f, 0.05f);
+    EXPECT_NEAR (SpectrumDisplay::frequencyForX (l.plot.getRight(), l.plot), 20000.0f, 0.5f);
+    EXPECT_EQ (SpectrumDisplay::yForDb (0.0f, l.plot), 28.0f);
+    EXPECT_EQ (SpectrumDisplay::yForDb (-120.0f, l.plot), 238.0f);
+
+    const auto m = SpectrumDisplay::meterGeometry (l.duckingArea);
+    EXPECT_EQ (m.bar, juce::Rectangle<float> (667, 46, 16, 188));
+    EXPECT_EQ (m.segments, juce::Rectangle<float> (670, 49, 10, 182));
+    const auto first = SpectrumDisplay::segmentBounds (m.segments, 0);
+    const auto second = SpectrumDisplay::segmentBounds (m.segments, 1);
+    EXPECT_NEAR (first.getHeight(), 5.67f, 0.01f);
+    EXPECT_NEAR (second.getY() - first.getY(), 7.67f, 0.01f);
+    EXPECT_NEAR (SpectrumDisplay::segmentBounds (m.segments, 23).getBottom(), m.segments.getBottom(), 0.01f);
+
+    // Too small to hold anything: nothing negative.
+    const auto tiny = SpectrumDisplay::computeLayout ({ 0.0f, 0.0f, 50.0f, 20.0f });
+    for (auto r : { tiny.legendRow, tiny.plot, tiny.inputArea, tiny.duckingArea, tiny.scaleArea })
+        EXPECT_TRUE (r.getWidth() >= 0.0f && r.getHeight() >= 0.0f);
+}
+
+TEST (SpectrumDisplay, MetersOnThePaintedImage)
+{
+    EmberluneAudioProcessor p;
+    setParam (p, ParamIDs::duckThreshold, -30.0f);
+    SpectrumDisplay display (p);
+    display.setBounds (0, 0, 704, 260);
+
+    p.inputPeak = 1.0f;
+    p.duckingDb = 60.0f;
+    const std::vector<float> block (1600, 0.0f);
+    feed (p, block, block);
+    display.timerCallback();
+
+    const auto l = SpectrumDisplay::computeLayout ({ 0.0f, 0.0f, 704.0f, 260.0f });
+    const auto input = SpectrumDisplay::meterGeometry (l.inputArea).segments;
+    const auto ducking = SpectrumDisplay::meterGeometry (l.duckingArea).segments;
+
+    auto centre = [] (const juce::Image& image, juce::Rectangle<float> r)
+    {
+        return image.getPixelAt ((int) r.getCentreX(), (int) r.getCentreY());
+    };
+
+    auto image = render (display);
+    // Full-scale input: segments above the threshold lit orange, below it neutral.
+    EXPECT_TRUE (near (centre (image, SpectrumDisplay::segmentBounds (input, 5)), Palette::duckOrange, 30));
+    EXPECT_TRUE (near (centre (image, SpectrumDisplay::segmentBounds (input, 18)), Palette::meterNeutral, 30));
+    // 60 dB of reduction lights every ducking segment.
+    EXPECT_TRUE (near (centre (image, SpectrumDisplay::segmentBounds (ducking, 23)), Palette::duckOrange, 30));
+
+    // Ducking off: the input meter is all neutral.
+    setParam (p, ParamIDs::duckEnabled, 0.0f);
+    image = render (display);
+    EXPECT_TRUE (near (centre (image, SpectrumDisplay::segmentBounds (input, 5)), Palette::meterNeutral, 30));
+}
+
+TEST (SpectrumDisplay, DisplaysComeAndGoWhileTheAudioThreadRuns)
+{
+    EmberluneAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        const auto input = noise (256, 0.5f);
+        while (running.load())
+        {
+            buffer.copyFrom (0, 0, input.data(), 256);
+            buffer.copyFrom (1, 0, input.data(), 256);
+            p.processBlock (buffer, midi);
+        }
+    });
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SpectrumDisplay display (p);
+        for (int tick = 0; tick < 5; ++tick)
+        {
+            display.timerCallback();
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_FALSE (p.analysisWanted.load());
+}
+
+TEST (SpectrumDisplay, RenderOfDrumsThroughTheProcessor)
+{
+    EmberluneAudioProcessor p;
+    setParam (p, ParamIDs::mix, 35.0f);
+    p.setRateAndBufferSizeDetails (48000.0, 1600);
+    p.prepareToPlay (48000.0, 1600);
+    SpectrumDisplay display (p);
+    display.setBounds (0, 0, 704, 260);
+
+    // Four bars of a simple beat: kick on 1 and 3, snare on 2 and 4, hats on eighths.
+    juce::AudioBuffer<float> block (2, 1600);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+    const int beat = 24000; // 120 BPM
+    int sample = 0;
+    for (int tick = 0; tick < 30 * 4; ++tick)
+    {
+        for (int i = 0; i < 1600; ++i, ++sample)
+        {
+            const auto inBeat = sample % beat;
+            const auto beatIndex = (sample / beat) % 4;
+            const auto t = (float) inBeat / 48000.0f;
+            float s = 0.0f;
+            if (beatIndex % 2 == 0)
+                s += 0.9f * std::exp (-t * 18.0f) * std::sin (2.0f * juce::MathConstants<float>::pi * (50.0f + 80.0f * std::exp (-t * 40.0f)) * t);
+            else
+                s += 0.5f * std::exp (-t * 25.0f) * (random.nextFloat() * 2.0f - 1.0f);
+            const auto tHat = (float) (sample % (beat / 2)) / 48000.0f;
+            s += 0.12f * std::exp (-tHat * 120.0f) * (random.nextFloat() * 2.0f - 1.0f);
+            block.setSample (0, i, s);
+            block.setSample (1, i, s);
+        }
+        p.processBlock (block, midi);
+        display.timerCallback();
+    }
+
+    const auto image = render (display);
+    savePng (image, "spectrum-display");
+
+    // Both curves are on the plot and the ducked one lies under the other somewhere.
+    const auto l = SpectrumDisplay::computeLayout ({ 0.0f, 0.0f, 704.0f, 260.0f });
+    EXPECT_GT (display.bandLevelDb (Stream::wet, 200.0f, 300.0f), -60.0f);
+    EXPECT_LT (display.bandLevelDb (Stream::ducked, 200.0f, 300.0f), display.bandLevelDb (Stream::wet, 200.0f, 300.0f));
+    EXPECT_GT (display.getDuckMeterDb(), 0.0f);
+    bool blue = false;
+    for (int y = (int) l.plot.getY(); y < (int) l.plot.getBottom() && ! blue; ++y)
+        for (int x = (int) l.plot.getX(); x < (int) l.plot.getRight() && ! blue; ++x)
+            blue = near (image.getPixelAt (x, y), Palette::accent.brighter (0.35f), 25);
+    EXPECT_TRUE (blue);
+}
