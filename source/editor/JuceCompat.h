@@ -16,4 +16,15 @@ inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
     return juce::Font (height, styleFlags);
    #endif
 }
+/** The licence under which the VST3 SDK that this JUCE bundles is used: JUCE 8 ships
+    the SDK's MIT-licensed release, JUCE 7 the earlier one that we use under its GPLv3
+    option. */
+inline const char* vst3SdkLicenceName()
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    return "MIT licence";
+   #else
+    return "GPLv3 licence";
+   #endif
+}
 } // namespace emberlune

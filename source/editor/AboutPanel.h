@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The overlay that says what the plug-in is: a translucent shade over the editor
+    with a card holding the logo, name, version, the software it contains and a link
+    to the maker. Hides on a click outside the card, on the close cross, or Escape. */
+class AboutPanel : public juce::Component
+{
+public:
+    static constexpr const char* makerName = "Tarnwick";
+    static constexpr const char* makerDomain = "tarnwick.audio";
+    static constexpr const char* makerUrl = "https://tarnwick.audio";
+    static constexpr juce::uint32 shadeColour = 0xa6000000;
+
+    AboutPanel();
+    ~AboutPanel() override;
+
+    void show();
+
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    static juce::String licenceText();
+    static juce::String versionLine();
+    /** "© YEAR Tarnwick", the year taken from the build date. */
+    static juce::String makerLine();
+
+    juce::Rectangle<int> getCardBounds() const noexcept   { return cardBounds; }
+    juce::Rectangle<int> getCloseBounds() const noexcept  { return closeBounds; }
+    const juce::HyperlinkButton& getLink() const noexcept { return link; }
+
+private:
+    juce::Rectangle<int> cardBounds;
+    juce::Rectangle<int> closeBounds;
+    juce::Path logoPath;
+    juce::HyperlinkButton link;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
+};
