@@ -3,6 +3,8 @@
 #include "ParamIDs.h"
 #include "ParameterLayout.h"
 
+#include "editor/EmberluneAudioProcessorEditor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -174,7 +176,7 @@ bool EmberluneAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* EmberluneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new EmberluneAudioProcessorEditor (*this);
 }
 
 bool EmberluneAudioProcessor::hasEditor() const { return true; }

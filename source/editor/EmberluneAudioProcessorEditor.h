@@ -1,0 +1,98 @@
+#pragma once
+
+#include "AboutPanel.h"
+#include "HardwareLookAndFeel.h"
+#include "HeaderBar.h"
+#include "SectionPanel.h"
+#include "SpectrumDisplay.h"
+
+#include "processor/EmberluneAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+/** The plug-in window: header with the preset selector, the spectrum display, and two
+    rows of panels holding thirteen knobs and the ducking switch. Members are declared
+    so that destruction in reverse is safe: the look and feel outlives every component,
+    and every attachment goes before its control. */
+class EmberluneAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                      private juce::Timer
+{
+public:
+    static constexpr int minWidth = 620, minHeight = 500, maxWidth = 1600, maxHeight = 1200;
+    static constexpr int defaultWidth = 720, defaultHeight = 600;
+    static constexpr int rowHeight = 135;
+
+    explicit EmberluneAudioProcessorEditor (EmberluneAudioProcessor&);
+    ~EmberluneAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** One timer tick; public so that tests can drive it without waiting. */
+    void timerCallback() override;
+
+    /** Repaints a control on mouse enter, exit and release, since its hover look is
+        worked out at paint time and JUCE would not repaint it by itself. */
+    template <typename ControlType>
+    struct WithHover : public ControlType
+    {
+        using ControlType::ControlType;
+
+        void mouseEnter (const juce::MouseEvent& e) override { ControlType::mouseEnter (e); this->repaint(); }
+        void mouseExit (const juce::MouseEvent& e) override  { ControlType::mouseExit (e); this->repaint(); }
+        void mouseUp (const juce::MouseEvent& e) override    { ControlType::mouseUp (e); this->repaint(); }
+    };
+
+    struct Knob
+    {
+        WithHover<juce::Slider> slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
+        juce::Label caption;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
+
+    using KnobGroup = std::vector<std::unique_ptr<Knob>>;
+
+    // Read-only views for tests.
+    HeaderBar& getHeader() noexcept                 { return header; }
+    SpectrumDisplay& getSpectrum() noexcept         { return spectrum; }
+    juce::Label& getPresetLabel() noexcept          { return presetLabel; }
+    juce::ComboBox& getPresetBox() noexcept         { return presetBox; }
+    SectionPanel& getReverbPanel() noexcept         { return reverbPanel; }
+    SectionPanel& getModulationPanel() noexcept     { return modulationPanel; }
+    SectionPanel& getTonePanel() noexcept           { return tonePanel; }
+    SectionPanel& getDuckingPanel() noexcept        { return duckingPanel; }
+    const KnobGroup& getReverbKnobs() const noexcept     { return reverbKnobs; }
+    const KnobGroup& getModulationKnobs() const noexcept { return modulationKnobs; }
+    const KnobGroup& getToneKnobs() const noexcept       { return toneKnobs; }
+    const KnobGroup& getDuckingKnobs() const noexcept    { return duckingKnobs; }
+    juce::ToggleButton& getDuckSwitch() noexcept    { return duckSwitch; }
+    AboutPanel& getAboutPanel() noexcept            { return aboutPanel; }
+
+private:
+    void addKnob (const char* parameterId, const juce::String& captionText, KnobGroup& group);
+    void layoutRow (juce::Rectangle<int> row, SectionPanel& leftPanel, KnobGroup& leftGroup,
+                    SectionPanel& rightPanel, KnobGroup& rightGroup);
+    void layoutGroup (SectionPanel& panel, KnobGroup& group, juce::Rectangle<int> area);
+    void syncPresetBox();
+    void updateDuckingControls();
+
+    EmberluneAudioProcessor& processorRef;
+    HardwareLookAndFeel lookAndFeel;
+    HeaderBar header;
+    SpectrumDisplay spectrum;
+    juce::Label presetLabel;
+    WithHover<juce::ComboBox> presetBox;
+    SectionPanel reverbPanel { "Reverb", false };
+    SectionPanel modulationPanel { "Modulation", false };
+    SectionPanel tonePanel { "Tone", false };
+    SectionPanel duckingPanel { "Ducking", true };
+    KnobGroup reverbKnobs, modulationKnobs, toneKnobs, duckingKnobs;
+    juce::ToggleButton duckSwitch;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> duckSwitchAttachment;
+    AboutPanel aboutPanel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmberluneAudioProcessorEditor)
+};

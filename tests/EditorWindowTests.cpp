@@ -1,0 +1,293 @@
+#include "EditorTestHelpers.h"
+#include "TestHelpers.h"
+
+#include "editor/EmberluneAudioProcessorEditor.h"
+#include "editor/Palette.h"
+#include "processor/FactoryPresets.h"
+#include "processor/ParamIDs.h"
+
+#include <gtest/gtest.h>
+
+using namespace editor_testing;
+using namespace testing_helpers;
+using Editor = EmberluneAudioProcessorEditor;
+
+namespace
+{
+/** Builds an editor for a processor, as the host does through createEditor. */
+std::unique_ptr<Editor> openEditor (EmberluneAudioProcessor& p)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+    auto* typed = dynamic_cast<Editor*> (editor.get());
+    EXPECT_NE (typed, nullptr);
+    editor.release();
+    return std::unique_ptr<Editor> (typed);
+}
+
+juce::Slider& knobFor (Editor& e, const juce::String& caption, const Editor::KnobGroup& group)
+{
+    for (auto& k : group)
+        if (k->caption.getText() == caption)
+            return k->slider;
+    ADD_FAILURE() << "no knob " << caption;
+    return group.front()->slider;
+}
+
+juce::Label* valueBox (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
+}
+} // namespace
+
+TEST (EditorWindow, LayoutAtTheOpeningSize)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+    ASSERT_EQ (e->getWidth(), 720);
+    ASSERT_EQ (e->getHeight(), 600);
+
+    EXPECT_EQ (e->getHeader().getBounds(), juce::Rectangle<int> (0, 0, 720, 38));
+    EXPECT_EQ (e->getPresetBox().getBounds(), juce::Rectangle<int> (510, 7, 200, 24));
+    EXPECT_EQ (e->getPresetLabel().getBounds(), juce::Rectangle<int> (464, 7, 42, 24));
+    EXPECT_EQ (e->getSpectrum().getBounds(), juce::Rectangle<int> (8, 46, 704, 260));
+    EXPECT_EQ (e->getReverbPanel().getBounds(), juce::Rectangle<int> (8, 314, 488, 135));
+    EXPECT_EQ (e->getModulationPanel().getBounds(), juce::Rectangle<int> (504, 314, 208, 135));
+    EXPECT_EQ (e->getTonePanel().getBounds(), juce::Rectangle<int> (8, 457, 238, 135));
+    EXPECT_EQ (e->getDuckingPanel().getBounds(), juce::Rectangle<int> (254, 457, 458, 135));
+    EXPECT_EQ (e->getDuckSwitch().getBounds(), juce::Rectangle<int> (254, 457, 110, 24));
+    EXPECT_EQ (e->getAboutPanel().getBounds(), juce::Rectangle<int> (0, 0, 720, 600));
+
+    const auto& reverb = e->getReverbKnobs();
+    ASSERT_EQ (reverb.size(), 5u);
+    EXPECT_EQ (reverb[0]->caption.getBounds(), juce::Rectangle<int> (18, 344, 93, 18));
+    EXPECT_EQ (reverb[0]->slider.getBounds(), juce::Rectangle<int> (21, 362, 87, 81));
+    EXPECT_EQ (reverb[1]->caption.getX(), 18 + 93);
+
+    struct Column { const Editor::KnobGroup* group; size_t count; int width; };
+    for (auto c : { Column { &e->getModulationKnobs(), 2, 94 }, Column { &e->getToneKnobs(), 2, 109 },
+                    Column { &e->getDuckingKnobs(), 4, 109 } })
+    {
+        ASSERT_EQ (c.group->size(), c.count);
+        for (auto& k : *c.group)
+            EXPECT_EQ (k->caption.getWidth(), c.width);
+    }
+
+    EXPECT_EQ (reverb[0]->caption.getText(), "Mix");
+    EXPECT_EQ (e->getDuckingKnobs()[1]->caption.getText(), "Threshold");
+}
+
+TEST (EditorWindow, SpectrumTakesTheSpareHeight)
+{
+    struct Case { int w, h, spectrumHeight; };
+    for (auto c : { Case { 620, 500, 160 }, Case { 1600, 1200, 860 }, Case { 720, 600, 260 } })
+    {
+        EmberluneAudioProcessor p;
+        auto e = openEditor (p);
+        e->setSize (c.w, c.h);
+        EXPECT_EQ (e->getSpectrum().getHeight(), c.spectrumHeight) << c.w << "x" << c.h;
+        EXPECT_EQ (e->getReverbPanel().getHeight(), 135);
+        EXPECT_EQ (e->getDuckingPanel().getHeight(), 135);
+        EXPECT_EQ (e->getDuckingPanel().getBottom(), c.h - 8);
+    }
+
+    // The host may not go beyond the limits.
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+    auto* constrainer = e->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 620);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 500);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1600);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1200);
+    EXPECT_TRUE (e->isResizable());
+}
+
+TEST (EditorWindow, PresetSelectorFollowsTheParameters)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+    auto& box = e->getPresetBox();
+
+    // A fresh editor on a fresh processor shows "Default".
+    EXPECT_EQ (box.getSelectedId(), 1);
+    EXPECT_EQ (box.getText(), "Default");
+    ASSERT_EQ (box.getNumItems(), 10);
+    EXPECT_EQ (box.getItemText (2), "Vocal Plate");
+
+    // Choosing "Vocal Plate" applies it, and the selector keeps showing it.
+    box.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::predelay), 60.0f);
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::duckThreshold), -36.0f);
+    e->timerCallback();
+    EXPECT_EQ (box.getText(), "Vocal Plate");
+
+    // Mix and the switch are not part of a preset.
+    knobFor (*e, "Mix", e->getReverbKnobs()).setValue (80.0, juce::sendNotificationSync);
+    e->getDuckSwitch().setToggleState (false, juce::sendNotificationSync);
+    e->timerCallback();
+    EXPECT_EQ (box.getText(), "Vocal Plate");
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::mix), 80.0f);
+    EXPECT_EQ (getParam (p, ParamIDs::duckEnabled), 0.0f);
+
+    // Any of its twelve knobs turned shows "Custom" on the next tick.
+    knobFor (*e, "Decay", e->getReverbKnobs()).setValue (1.9, juce::sendNotificationSync);
+    e->timerCallback();
+    // Nothing selected: the box paints its "Custom" text.
+    EXPECT_EQ (box.getSelectedId(), 0);
+    EXPECT_EQ (box.getTextWhenNothingSelected(), "Custom");
+
+    // A restored state that matches a preset shows its name without applying anything.
+    EmberluneAudioProcessor source;
+    applyFactoryPreset (source.apvts, getFactoryPresets()[7]);
+    setParam (source, ParamIDs::mix, 12.0f);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    e->timerCallback();
+    EXPECT_EQ (box.getText(), "Dark Hall");
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::mix), 12.0f);
+
+    // An id outside the list changes nothing.
+    const auto before = getParam (p, ParamIDs::decay);
+    box.setSelectedId (0, juce::sendNotificationSync);
+    EXPECT_EQ (getParam (p, ParamIDs::decay), before);
+}
+
+TEST (EditorWindow, ValueBoxesShowUnitsAndTakeTypedText)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+
+    struct Case { const char* caption; const Editor::KnobGroup* group; const char* text; };
+    for (auto c : { Case { "Decay", &e->getReverbKnobs(), "2.00 s" }, Case { "Pre-Delay", &e->getReverbKnobs(), "20.0 ms" },
+                    Case { "Mix", &e->getReverbKnobs(), "30 %" }, Case { "Low Cut", &e->getToneKnobs(), "250 Hz" },
+                    Case { "Threshold", &e->getDuckingKnobs(), "-40.0 dB" } })
+    {
+        auto* box = valueBox (knobFor (*e, c.caption, *c.group));
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getText(), c.text) << c.caption;
+    }
+
+    auto& predelay = knobFor (*e, "Pre-Delay", e->getReverbKnobs());
+    auto* box = valueBox (predelay);
+    box->setText ("150", juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::predelay), 150.0f);
+    EXPECT_EQ (box->getText(), "150.0 ms");
+
+    // A word follows the parameter's own parsing: no leading number reads as 0.
+    auto* threshold = valueBox (knobFor (*e, "Threshold", e->getDuckingKnobs()));
+    threshold->setText ("loud", juce::sendNotificationSync);
+    EXPECT_EQ (getParam (p, ParamIDs::duckThreshold), 0.0f);
+    EXPECT_EQ (threshold->getText(), "0.0 dB");
+}
+
+TEST (EditorWindow, DuckingKnobsDimWhileDuckingIsOff)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+    for (auto& k : e->getDuckingKnobs())
+        EXPECT_EQ (k->slider.getAlpha(), 1.0f);
+
+    setParam (p, ParamIDs::duckEnabled, 0.0f);
+    EXPECT_FALSE (e->getDuckSwitch().getToggleState());
+    e->timerCallback();
+
+    for (auto& k : e->getDuckingKnobs())
+    {
+        EXPECT_EQ (k->slider.getAlpha(), 0.4f);
+        EXPECT_EQ (k->caption.getAlpha(), 0.4f);
+        EXPECT_TRUE (k->slider.isEnabled());
+    }
+    for (auto& k : e->getReverbKnobs())
+        EXPECT_EQ (k->slider.getAlpha(), 1.0f);
+
+    // Dimmed knobs still work.
+    knobFor (*e, "Depth", e->getDuckingKnobs()).setValue (40.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::duckDepth), 40.0f);
+
+    e->getDuckSwitch().setToggleState (true, juce::sendNotificationSync);
+    e->timerCallback();
+    for (auto& k : e->getDuckingKnobs())
+        EXPECT_EQ (k->slider.getAlpha(), 1.0f);
+}
+
+TEST (EditorWindow, LogoOpensTheAboutPanelOverEverything)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+    e->setVisible (true);
+    EXPECT_FALSE (e->getAboutPanel().isVisible());
+
+    e->getHeader().mouseUp (mouseAt (e->getHeader(), 30.0f, 19.0f));
+    EXPECT_TRUE (e->getAboutPanel().isVisible());
+
+    const auto knobCentre = e->getReverbKnobs()[0]->slider.getBounds().getCentre();
+    EXPECT_EQ (e->getComponentAt (knobCentre), &e->getAboutPanel());
+
+    e->getAboutPanel().mouseUp (mouseAt (e->getAboutPanel(), 5.0f, 5.0f));
+    EXPECT_FALSE (e->getAboutPanel().isVisible());
+    EXPECT_EQ (e->getComponentAt (knobCentre), &e->getReverbKnobs()[0]->slider);
+}
+
+TEST (EditorWindow, HoverRepaintsKnobsAndTheSelector)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+    auto& slider = e->getReverbKnobs()[0]->slider;
+    auto& repaints = countRepaints (slider);
+
+    slider.mouseEnter (mouseAt (slider, 10.0f, 10.0f));
+    EXPECT_GE (repaints.count, 1);
+    const auto afterEnter = repaints.count;
+    slider.mouseExit (mouseAt (slider, 10.0f, 10.0f));
+    EXPECT_GT (repaints.count, afterEnter);
+
+    auto& box = e->getPresetBox();
+    auto& boxRepaints = countRepaints (box);
+    box.mouseEnter (mouseAt (box, 10.0f, 10.0f));
+    EXPECT_GE (boxRepaints.count, 1);
+}
+
+TEST (EditorWindow, EditorsComeAndGoAndTheDisplayFlagFollows)
+{
+    EmberluneAudioProcessor p;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto e = openEditor (p);
+        EXPECT_TRUE (p.analysisWanted.load());
+    }
+    EXPECT_FALSE (p.analysisWanted.load());
+}
+
+TEST (EditorWindow, Render)
+{
+    EmberluneAudioProcessor p;
+    applyFactoryPreset (p.apvts, getFactoryPresets()[2]);
+    p.setRateAndBufferSizeDetails (48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+    auto e = openEditor (p);
+
+    // A little audio so that the display has something to show.
+    juce::AudioBuffer<float> block (2, 1600);
+    juce::MidiBuffer midi;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        const auto n = noise (1600, tick % 15 < 5 ? 0.5f : 0.0f, (std::uint32_t) tick + 1);
+        block.copyFrom (0, 0, n.data(), 1600);
+        block.copyFrom (1, 0, n.data(), 1600);
+        p.processBlock (block, midi);
+        e->getSpectrum().timerCallback();
+    }
+    e->timerCallback();
+
+    for (auto [w, h] : { std::pair { 720, 600 }, std::pair { 620, 500 }, std::pair { 1600, 1200 } })
+    {
+        e->setSize (w, h);
+        const auto image = render (*e);
+        savePng (image, "editor-" + juce::String (w) + "x" + juce::String (h));
+        EXPECT_EQ (image.getPixelAt (w / 2, h - 3), Palette::background);
+    }
+}
