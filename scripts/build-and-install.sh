@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Emberlune in Release and installs the VST3 bundle into
-# the user's plug-in folder.
+# Sets up the machine, builds Emberlune in Release, installs the plug-in into the
+# user's plug-in folder and renders a demonstration through it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,7 +8,7 @@ bash scripts/setup.sh
 
 build_dir=${EMBERLUNE_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release ${EMBERLUNE_CMAKE_ARGS:-}
-cmake --build "$build_dir" --target Emberlune_VST3 Emberlune_Standalone
+cmake --build "$build_dir" --target Emberlune_VST3 Emberlune_Standalone emberlune-render
 
 artefacts="$build_dir/Emberlune_artefacts/Release"
 vst3_dir="$HOME/.vst3"
@@ -18,3 +18,9 @@ cp -R "$artefacts/VST3/Emberlune.vst3" "$vst3_dir/"
 
 echo "Installed the VST3 plug-in: $vst3_dir/Emberlune.vst3"
 echo "Standalone application:    $(cd "$artefacts/Standalone" && pwd)/Emberlune"
+renderer="$(cd "$build_dir/source/render" && pwd)/emberlune-render"
+echo "Offline renderer:          $renderer"
+echo
+
+demo="$(cd "$build_dir" && pwd)/emberlune-demo.wav"
+"$renderer" --demo "$demo" --snapshot "${demo%.wav}.png" --force

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+/** What the user asked emberlune-render to do. */
+struct RenderOptions
+{
+    enum class Mode { render, demo, list, help };
+
+    Mode mode = Mode::render;
+    juce::String inputPath, outputPath;
+    juce::String presetName;
+    /** (parameter ID, value text) in the order given; --mix is the last. */
+    std::vector<std::pair<juce::String, juce::String>> settings;
+    std::optional<double> tailSeconds; // empty: the plug-in's own tail length
+    int blockSize = 512;
+    bool floatOutput = false;
+    bool force = false;
+    juce::String snapshotPath;
+};
+
+struct ParsedCommandLine
+{
+    RenderOptions options;
+    juce::String error; // empty when the command line made sense
+};
+
+/** Reads the arguments (without the program name). */
+ParsedCommandLine parseCommandLine (const juce::StringArray& args);
+
+juce::String usageText();
+
+/** The candidates closest to a mistyped word, best first, for "did you mean". */
+juce::StringArray closestMatches (const juce::String& word, const juce::StringArray& candidates);
+
+/** Reads a plain number that fills the whole text ("12", "-3.5", "1e3"). */
+std::optional<double> parseNumber (const juce::String& text);

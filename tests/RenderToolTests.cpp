@@ -1,0 +1,261 @@
+// Runs the real emberlune-render program on files these tests write.
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output; // standard output and error together
+};
+
+Run render (const juce::StringArray& args)
+{
+    juce::StringArray command { EMBERLUNE_RENDER_EXE };
+    command.addArray (args);
+
+    juce::ChildProcess process;
+    Run run;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+class RenderTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("emberlune-render-tests-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        ASSERT_TRUE (dir.createDirectory());
+    }
+
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::String path (const juce::String& name) const { return dir.getChildFile (name).getFullPathName(); }
+
+    /** Noise written as a 24-bit file of the given format. */
+    juce::AudioBuffer<float> writeInput (const juce::String& name, juce::AudioFormat& format, int channels,
+                                         double rate, int samples)
+    {
+        juce::AudioBuffer<float> audio (channels, samples);
+        juce::Random random (42);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+                audio.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+
+        auto file = dir.getChildFile (name);
+        file.deleteFile(); // a FileOutputStream appends to what is there
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        EXPECT_TRUE (stream->openedOk());
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), rate, (unsigned int) channels, 24, {}, 0));
+        EXPECT_NE (writer, nullptr) << format.getFormatName();
+        if (writer == nullptr)
+            return audio;
+        stream.release();
+        writer->writeFromAudioSampleBuffer (audio, 0, samples);
+        writer.reset();
+
+        // What the file really holds (24-bit quantised).
+        return read (name, rate);
+    }
+
+    juce::AudioBuffer<float> read (const juce::String& name, double expectedRate, int* bits = nullptr, bool* isFloat = nullptr)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (dir.getChildFile (name)));
+        if (reader == nullptr)
+        {
+            ADD_FAILURE() << "cannot read " << name;
+            return {};
+        }
+        EXPECT_EQ (reader->sampleRate, expectedRate);
+        if (bits != nullptr)
+            *bits = (int) reader->bitsPerSample;
+        if (isFloat != nullptr)
+            *isFloat = reader->usesFloatingPointData;
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    juce::File dir;
+};
+} // namespace
+
+TEST_F (RenderTool, MixZeroGivesTheInputBackInEveryFormat)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+
+    struct Case { juce::AudioFormat* format; const char* extension; int channels; };
+    for (auto c : { Case { &wav, "wav", 1 }, Case { &wav, "wav", 2 }, Case { &aiff, "aiff", 1 }, Case { &aiff, "aiff", 2 },
+                    Case { &flac, "flac", 1 }, Case { &flac, "flac", 2 } })
+    {
+        SCOPED_TRACE (juce::String (c.extension) + " " + juce::String (c.channels) + " ch");
+        const auto input = writeInput ("in." + juce::String (c.extension), *c.format, c.channels, 44100.0, 30000);
+        ASSERT_EQ (input.getNumChannels(), c.channels);
+        ASSERT_EQ (input.getNumSamples(), 30000);
+
+        for (bool asFloat : { true, false })
+        {
+            juce::StringArray args { path ("in." + juce::String (c.extension)), path ("out.wav"), "--mix", "0", "--tail", "0", "--force" };
+            if (asFloat)
+                args.add ("--float");
+
+            const auto run = render (args);
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+
+            int bits = 0;
+            bool isFloat = false;
+            const auto output = read ("out.wav", 44100.0, &bits, &isFloat);
+            ASSERT_EQ (output.getNumChannels(), 2);
+            ASSERT_EQ (output.getNumSamples(), 30000);
+            EXPECT_EQ (bits, asFloat ? 32 : 24);
+            EXPECT_EQ (isFloat, asFloat);
+
+            // Exact with float output; within the 24-bit step otherwise.
+            const auto tolerance = asFloat ? 0.0f : 1.0f / 8388608.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 30000; ++i)
+                    ASSERT_NEAR (output.getSample (ch, i), input.getSample (std::min (ch, c.channels - 1), i), tolerance)
+                        << "channel " << ch << " sample " << i;
+        }
+    }
+}
+
+TEST_F (RenderTool, AppendsTheTail)
+{
+    juce::WavAudioFormat wav;
+    writeInput ("in.wav", wav, 2, 48000.0, 4800);
+
+    struct Case { juce::StringArray extra; int expectedLength; };
+    for (const auto& c : { Case { {}, 4800 + (int) std::ceil ((2.0 + 0.2) * 48000.0) },
+                           Case { { "--tail", "1.5" }, 4800 + 72000 },
+                           Case { { "--tail", "auto", "--set", "decay=5" }, 4800 + (int) std::ceil ((5.0 + 0.2) * 48000.0) },
+                           Case { { "--block", "17" }, 4800 + (int) std::ceil (2.2 * 48000.0) } })
+    {
+        juce::StringArray args { path ("in.wav"), path ("out.wav"), "--force" };
+        args.addArray (c.extra);
+        const auto run = render (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_NEAR (read ("out.wav", 48000.0).getNumSamples(), c.expectedLength, 1) << c.extra.joinIntoString (" ");
+        EXPECT_TRUE (run.output.contains ("most ducking applied")) << run.output;
+    }
+}
+
+TEST_F (RenderTool, ErrorsSayWhatWasWrongAndWriteNothing)
+{
+    juce::WavAudioFormat wav;
+    writeInput ("in.wav", wav, 2, 48000.0, 4800);
+    dir.getChildFile ("notes.txt").replaceWithText ("this is not audio");
+    {
+        // Three channels.
+        juce::AudioBuffer<float> three (3, 100);
+        three.clear();
+        auto stream = std::make_unique<juce::FileOutputStream> (dir.getChildFile ("three.wav"));
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 3, 24, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (three, 0, 100);
+    }
+
+    struct Case { juce::StringArray args; int exitCode; const char* message; };
+    const Case cases[] {
+        { { path ("missing.wav"), path ("out.wav") }, 1, "no such file" },
+        { { path ("notes.txt"), path ("out.wav") }, 1, "not an audio file" },
+        { { path ("three.wav"), path ("out.wav") }, 1, "only mono and stereo" },
+        { { path ("in.wav"), path ("out.wav"), "--set", "decy=3" }, 1, "did you mean 'decay'" },
+        { { path ("in.wav"), path ("out.wav"), "--preset", "Vocal Plat" }, 1, "did you mean 'Vocal Plate'" },
+        { { path ("in.wav"), path ("out.wav"), "--set", "decay=long" }, 1, "decay expects a number" },
+        { { path ("in.wav"), path ("out.wav"), "--mix", "lots" }, 1, "mix expects a number" },
+        { { path ("in.wav"), path ("out.wav"), "--set", "duckEnabled=maybe" }, 1, "expects on or off" },
+        { { path ("in.wav"), path ("no/such/folder/out.wav") }, 1, "does not exist" },
+        { { path ("in.wav"), path ("in.wav"), "--force" }, 1, "overwrite the input" },
+        { { path ("in.wav"), path ("out.wav"), "--tail", "-1" }, 2, "--tail expects" },
+        { { path ("in.wav"), path ("out.wav"), "--block", "0" }, 2, "--block expects" },
+        { { path ("in.wav"), path ("out.wav"), "--wet" }, 2, "unknown option '--wet'" },
+        { { path ("in.wav"), path ("out.wav"), "--snapshot", path ("shot.jpg") }, 2, "PNG" },
+        { {}, 2, "no input file given" },
+        { { path ("in.wav") }, 2, "expected an input and an output file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = render (c.args);
+        EXPECT_EQ (run.exitCode, c.exitCode) << c.args.joinIntoString (" ") << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains ("error: ")) << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << c.args.joinIntoString (" ") << "\n" << run.output;
+        EXPECT_FALSE (dir.getChildFile ("out.wav").exists()) << c.args.joinIntoString (" ");
+        EXPECT_FALSE (dir.getChildFile ("shot.jpg").exists());
+    }
+
+    // Nothing but the files the test made: no temporary files left behind.
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 3);
+}
+
+TEST_F (RenderTool, OverwritesOnlyWithForce)
+{
+    juce::WavAudioFormat wav;
+    writeInput ("in.wav", wav, 2, 48000.0, 4800);
+    dir.getChildFile ("out.wav").replaceWithText ("precious");
+
+    auto run = render ({ path ("in.wav"), path ("out.wav") });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("already exists; use --force")) << run.output;
+    EXPECT_EQ (dir.getChildFile ("out.wav").loadFileAsString(), "precious");
+
+    run = render ({ path ("in.wav"), path ("out.wav"), "--force" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_GT (read ("out.wav", 48000.0).getNumSamples(), 4800);
+}
+
+TEST_F (RenderTool, ClampsOutOfRangeValuesWithAWarning)
+{
+    juce::WavAudioFormat wav;
+    writeInput ("in.wav", wav, 1, 48000.0, 4800);
+
+    const auto run = render ({ path ("in.wav"), path ("out.wav"), "--set", "decay=50", "--set", "lowCut=250 Hz",
+                               "--preset", "vOcAl PlAtE", "--tail", "0" });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("warning: decay 50 is outside")) << run.output;
+    EXPECT_TRUE (run.output.contains ("using 30.00 s")) << run.output;
+}
+
+TEST_F (RenderTool, ListDemoSnapshotAndNoProgressBarWhenNotATerminal)
+{
+    auto run = render ({ "--list" });
+    EXPECT_EQ (run.exitCode, 0);
+    for (auto* text : { "mix", "decay", "damping", "predelay", "diffusion", "modDepth", "modRate", "lowCut", "highCut",
+                        "duckDepth", "duckThreshold", "duckAttack", "duckRelease", "duckEnabled",
+                        "Default", "Gentle Piano", "Vocal Plate", "Ballad Vocal", "Acoustic Guitar",
+                        "Snare Plate", "Drum Room", "Dark Hall", "Ducked Bloom", "Ambient Wash", "0.10 to 30.00" })
+        EXPECT_TRUE (run.output.contains (text)) << text;
+
+    // The demo lasts longer than the progress bar's threshold; standard error is a pipe.
+    run = render ({ "--demo", path ("demo.wav"), "--snapshot", path ("demo.png") });
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_FALSE (run.output.contains ("%")) << run.output;
+    EXPECT_FALSE (run.output.contains ("[#")) << run.output;
+    EXPECT_TRUE (run.output.contains ("most ducking applied")) << run.output;
+    EXPECT_FALSE (run.output.contains ("most ducking applied 0.0 dB")) << run.output;
+
+    const auto demo = read ("demo.wav", 48000.0);
+    EXPECT_EQ (demo.getNumChannels(), 2);
+    EXPECT_GT (demo.getNumSamples(), 48000 * 8);
+    EXPECT_GT (demo.getMagnitude (0, demo.getNumSamples()), 0.1f);
+
+    const auto image = juce::ImageFileFormat::loadFrom (dir.getChildFile ("demo.png"));
+    EXPECT_EQ (image.getWidth(), 720);
+    EXPECT_EQ (image.getHeight(), 600);
+}
