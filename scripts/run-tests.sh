@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs the whole test suite through CTest.
+# Sets up the machine, builds everything and runs the whole test suite: the CTest suite
+# of the Release build, then the unit suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer with a bounded run of the saved-state fuzzer, then the
+# threaded scenarios under ThreadSanitizer. Any failure or sanitizer report fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,3 +12,39 @@ build_dir=${EMBERLUNE_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_BUILD_TESTS=ON ${EMBERLUNE_CMAKE_ARGS:-}
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure
+
+if [ "${EMBERLUNE_SKIP_SANITIZERS:-0}" = 1 ]; then
+    exit 0
+fi
+
+sanitizer_build() {
+    local dir=$1 sanitizers=$2 fuzzing=$3
+    shift 3
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DEMBERLUNE_SANITIZERS="$sanitizers" -DEMBERLUNE_FUZZING="$fuzzing" \
+        -DEMBERLUNE_BUILD_RENDERER=OFF -DEMBERLUNE_PLUGIN_FORMATS=VST3 -DEMBERLUNE_BUILD_TESTS=ON
+    cmake --build "$dir" --target "$@"
+}
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
+asan_dir=${build_dir}-asan
+sanitizer_build "$asan_dir" address,undefined ON emberlune_tests emberlune_state_fuzzer
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+"$asan_dir/tests/emberlune_tests" --gtest_brief=1
+
+echo "== Saved-state fuzzer (${EMBERLUNE_FUZZ_SECONDS:-60} s) =="
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+EMBERLUNE_FUZZ_SEED_DIR="$corpus" "$asan_dir/fuzz/emberlune_state_fuzzer" \
+    -max_total_time="${EMBERLUNE_FUZZ_SECONDS:-60}" -print_final_stats=1 "$corpus"
+
+echo "== ThreadSanitizer =="
+tsan_dir=${build_dir}-tsan
+sanitizer_build "$tsan_dir" thread OFF emberlune_tests
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# This TSan release needs the classic address-space layout.
+setarch "$(uname -m)" -R "$tsan_dir/tests/emberlune_tests" --gtest_filter='Threads.*:SpectrumDisplay.DisplaysComeAndGo*' --gtest_brief=1
+
+echo "All test stages passed."

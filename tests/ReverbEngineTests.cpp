@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -18,10 +20,12 @@ ReverbParams params (float preDelayMs = 20.0f, float lowCut = 250.0f, float high
     return p;
 }
 
-bool sameCoefficients (const juce::dsp::IIR::Coefficients<float>& c, const std::array<float, 6>& expected)
+/** The filter holds what JUCE's own coefficient object would hold for these values. */
+bool sameCoefficients (const ToneFilter& f, const std::array<float, 6>& expected)
 {
     juce::dsp::IIR::Coefficients<float> reference { expected };
-    return c.coefficients == reference.coefficients;
+    const auto& c = f.getCoefficients();
+    return reference.coefficients == juce::Array<float> (c.data(), (int) c.size());
 }
 } // namespace
 
@@ -99,9 +103,9 @@ TEST (ReverbEngine, ToneFilterCutoffsAreClamped)
 
         for (int ch = 0; ch < 2; ++ch)
         {
-            EXPECT_TRUE (sameCoefficients (engine.getLowCutCoefficients (ch), Coeffs::makeHighPass (c.rate, c.appliedLow)))
+            EXPECT_TRUE (sameCoefficients (engine.getLowCut (ch), Coeffs::makeHighPass (c.rate, c.appliedLow)))
                 << c.rate << " Hz, low cut " << c.low;
-            EXPECT_TRUE (sameCoefficients (engine.getHighCutCoefficients (ch), Coeffs::makeLowPass (c.rate, c.appliedHigh)))
+            EXPECT_TRUE (sameCoefficients (engine.getHighCut (ch), Coeffs::makeLowPass (c.rate, c.appliedHigh)))
                 << c.rate << " Hz, high cut " << c.high;
         }
     }
@@ -130,14 +134,26 @@ TEST (ReverbEngine, CoefficientsAreComputedOnlyWhenACutoffChanges)
     engine.setParameters (params (20.0f, std::nextafter (300.0f, 1000.0f), std::nextafter (12000.0f, 0.0f)));
     EXPECT_EQ (engine.getToneUpdateCount(), afterPrepare + 1);
 
+    std::vector<float> left (64, 0.0f), right (64, 0.0f);
+    engine.process (left.data(), right.data(), 64);
     engine.setParameters (params (20.0f, 300.0f, 11000.0f));
     EXPECT_EQ (engine.getToneUpdateCount(), afterPrepare + 2);
+
+    // Changes faster than the filters' rest wait for it, then arrive.
+    engine.process (left.data(), right.data(), 10);
+    engine.setParameters (params (20.0f, 400.0f, 11000.0f));
+    EXPECT_EQ (engine.getToneUpdateCount(), afterPrepare + 2);
+    EXPECT_EQ (engine.getLastLowCutHz(), 300.0f);
+    engine.process (left.data(), right.data(), 54);
+    engine.setParameters (params (20.0f, 400.0f, 11000.0f));
+    EXPECT_EQ (engine.getToneUpdateCount(), afterPrepare + 3);
+    EXPECT_EQ (engine.getLastLowCutHz(), 400.0f);
 
     // A new prepare goes back to 250 / 12000 until the next block's settings.
     engine.prepare (96000.0, 512);
     EXPECT_EQ (engine.getLastLowCutHz(), 250.0f);
     EXPECT_EQ (engine.getLastHighCutHz(), 12000.0f);
-    EXPECT_TRUE (sameCoefficients (engine.getLowCutCoefficients (0),
+    EXPECT_TRUE (sameCoefficients (engine.getLowCut (0),
                                    juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (96000.0, 250.0f)));
 }
 
@@ -177,4 +193,107 @@ TEST (ReverbEngine, ProcessingAllocatesNothingOncePrepared)
     engine.process (left.data(), right.data(), 0);
 
     EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST (ToneFilter, MatchesJucesFilterToTheBitWhileCoefficientsStandStill)
+{
+    using Coeffs = juce::dsp::IIR::ArrayCoefficients<float>;
+
+    for (const auto& raw : { Coeffs::makeHighPass (48000.0, 20.0f), Coeffs::makeHighPass (44100.0, 250.0f),
+                             Coeffs::makeLowPass (48000.0, 12000.0f), Coeffs::makeLowPass (32000.0, 15680.0f) })
+    {
+        ToneFilter ours;
+        ours.setCoefficients (raw);
+
+        juce::dsp::IIR::Filter<float> theirs;
+        *theirs.coefficients = raw;
+        theirs.reset();
+
+        juce::Random random (5);
+        for (int i = 0; i < 20000; ++i)
+        {
+            const auto x = random.nextFloat() * 2.0f - 1.0f;
+            ASSERT_EQ (ours.processSample (x), theirs.processSample (x)) << i;
+        }
+    }
+}
+
+TEST (ToneFilter, CutoffsJumpingAtTheEnginesFastestRateStayBounded)
+{
+    // Cutoffs that jump between extremes every few samples pump these filters up
+    // without bound; the engine lets a change through at most every 64 samples, and at
+    // that rate, with the state rebuilt at each change, they stay near their input.
+    using Coeffs = juce::dsp::IIR::ArrayCoefficients<float>;
+    juce::ScopedNoDenormals noDenormals;
+
+    for (double rate : { 8000.0, 22050.0, 48000.0 })
+    {
+        ToneFilter highPass, lowPass;
+        std::mt19937 rng ((unsigned) rate);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        float loudest = 0.0f;
+
+        for (int i = 0; i < (int) rate; ++i)
+        {
+            if (i % ReverbEngine::minSamplesBetweenToneChanges == 0)
+            {
+                const auto pick = [&] (float lo, float hi) { const auto r = unit (rng); return r < 0.3f ? lo : r < 0.6f ? hi : lo + (hi - lo) * unit (rng); };
+                // The ranges the parameters allow.
+                highPass.setCoefficients (Coeffs::makeHighPass (rate, std::min (pick (20.0f, 1000.0f), 0.49f * (float) rate)));
+                lowPass.setCoefficients (Coeffs::makeLowPass (rate, std::min (pick (1000.0f, 20000.0f), 0.49f * (float) rate)));
+            }
+
+            const auto y = lowPass.processSample (highPass.processSample (unit (rng) * 2.0f - 1.0f));
+            ASSERT_TRUE (std::isfinite (y)) << rate << " Hz, sample " << i;
+            loudest = std::max (loudest, std::abs (y));
+        }
+
+        EXPECT_LT (loudest, 32.0f) << rate << " Hz";
+    }
+}
+
+TEST (ReverbEngine, ADeadTailIsClearedToExactZerosButALiveOneIsNot)
+{
+    ReverbEngine engine;
+    engine.prepare (48000.0, 512);
+    auto p = params();
+    p.decaySeconds = 0.3f;
+    engine.setParameters (p);
+
+    std::vector<float> left (512, 0.0f), right (512, 0.0f);
+    left[0] = right[0] = 1.0f;
+    engine.process (left.data(), right.data(), 512);
+
+    // A short decay sinks below the floor within seconds; a moment later the output is
+    // exactly zero, and stays so.
+    int firstZeroBlock = -1;
+    for (int block = 0; block < 48000 * 10 / 512; ++block)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        engine.setParameters (p);
+        engine.process (left.data(), right.data(), 512);
+        const auto silent = std::all_of (left.begin(), left.end(), [] (float s) { return s == 0.0f; });
+        if (silent && firstZeroBlock < 0)
+            firstZeroBlock = block;
+        if (! silent)
+            firstZeroBlock = -1;
+    }
+    EXPECT_GE (firstZeroBlock, 0);
+    EXPECT_LT (firstZeroBlock * 512, 48000 * 5);
+
+    // An impulse through a plate with no diffusion leaves long silent gaps between its
+    // echoes; they must come through untouched.
+    ReverbEngine sparse;
+    sparse.prepare (29761.0, 512);
+    auto q = params (0.0f, 10.0f, 14000.0f);
+    q.diffusion = 0.0f;
+    q.modDepth = 0.0f;
+    q.decaySeconds = 10.0f;
+    sparse.setParameters (q);
+    std::vector<float> l (29761 * 2, 0.0f), r (29761 * 2, 0.0f);
+    l[0] = r[0] = 1.0f;
+    sparse.process (l.data(), r.data(), (int) l.size());
+    EXPECT_GT (std::abs (l[12725]) + std::abs (l[12726]) + std::abs (l[12724]), 0.01f);
+    EXPECT_GT (*std::max_element (l.begin() + 40000, l.end()), 1.0e-4f);
 }

@@ -83,6 +83,22 @@ void PlateReverb::prepare (double newSampleRate)
 
 void PlateReverb::reset() noexcept
 {
+    clearSignal();
+    lfoSin = 0.0f;
+    lfoCos = 1.0f;
+}
+
+int PlateReverb::getMemorySize() const noexcept
+{
+    auto total = tankAllpassLeft.size + tankAllpassRight.size + tankDelayLeft1.size + tankDelayLeft2.size
+               + tankDelayRight1.size + tankDelayRight2.size + decayAllpassLeft.size + decayAllpassRight.size;
+    for (const auto& ap : inputDiffusers)
+        total += ap.size;
+    return total;
+}
+
+void PlateReverb::clearSignal() noexcept
+{
     for (auto& ap : inputDiffusers)
         ap.clear();
 
@@ -97,8 +113,6 @@ void PlateReverb::reset() noexcept
 
     dampStateLeft = dampStateRight = 0.0f;
     leftFeedback = rightFeedback = 0.0f;
-    lfoSin = 0.0f;
-    lfoCos = 1.0f;
 }
 
 void PlateReverb::setParameters (float decaySeconds, float damping, float newDiffusion,

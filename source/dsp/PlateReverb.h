@@ -21,6 +21,10 @@ public:
 
     void prepare (double newSampleRate);
     void reset() noexcept;
+    /** Clears the signal in the buffers and filters but lets the oscillator run on. */
+    void clearSignal() noexcept;
+    /** Number of floats held in all the buffers. */
+    int getMemorySize() const noexcept;
     void setParameters (float decaySeconds, float damping, float diffusion,
                         float modDepth, float modRateHz) noexcept;
     void process (float* left, float* right, int numSamples) noexcept;

@@ -13,16 +13,21 @@ void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
     const auto preDelaySize = std::max (1.0, std::ceil (maxPreDelaySeconds * sampleRate)) + 1.0;
     preDelay.setSize ((int) preDelaySize, 0);
 
+    // A tail has died once the output has stayed below the floor, with silence coming
+    // in, for longer than any sample can stay inside the reverb without reaching a tap.
+    quietSamplesBeforeClearing = plate.getMemorySize() + preDelay.size;
+    quietSamples = 0;
+
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
 
     setToneFilterFrequencies (250.0f, 12000.0f);
+    samplesSinceToneChange = minSamplesBetweenToneChanges;
 
     plate.reset();
     preDelay.clear();
+    quietSamples = 0;
 
-    // The filters were built first-order; resetting them now that they hold
-    // second-order coefficients sizes their state here rather than on the audio thread.
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
 }
@@ -31,6 +36,7 @@ void ReverbEngine::reset() noexcept
 {
     plate.reset();
     preDelay.clear();
+    quietSamples = 0;
 
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
@@ -46,8 +52,9 @@ void ReverbEngine::setParameters (const ReverbParams& params) noexcept
     preDelay.delaySamples = n < 0 ? 0 : std::min (n, preDelay.size - 1);
 
     // The coefficient makers evaluate tangents: only pay for them when a cutoff moved.
-    if (! emberlune::nearlyEqual (params.lowCutHz, lastLowCutHz)
-        || ! emberlune::nearlyEqual (params.highCutHz, lastHighCutHz))
+    if ((! emberlune::nearlyEqual (params.lowCutHz, lastLowCutHz)
+         || ! emberlune::nearlyEqual (params.highCutHz, lastHighCutHz))
+        && samplesSinceToneChange >= minSamplesBetweenToneChanges)
         setToneFilterFrequencies (params.lowCutHz, params.highCutHz);
 }
 
@@ -55,6 +62,7 @@ void ReverbEngine::setToneFilterFrequencies (float lowCutHz, float highCutHz) no
 {
     lastLowCutHz = lowCutHz;
     lastHighCutHz = highCutHz;
+    samplesSinceToneChange = 0;
     ++toneUpdateCount;
 
     const auto limit = 0.49f * (float) sampleRate;
@@ -65,38 +73,49 @@ void ReverbEngine::setToneFilterFrequencies (float lowCutHz, float highCutHz) no
     const auto highPass = Coeffs::makeHighPass (sampleRate, lc);
     const auto lowPass = Coeffs::makeLowPass (sampleRate, hc);
 
-    // Assigning into the existing coefficient objects keeps their storage (and the
-    // filters' state), so nothing allocates once the order has settled.
-    *lowCutLeft.coefficients = highPass;
-    *lowCutRight.coefficients = highPass;
-    *highCutLeft.coefficients = lowPass;
-    *highCutRight.coefficients = lowPass;
+    lowCutLeft.setCoefficients (highPass);
+    lowCutRight.setCoefficients (highPass);
+    highCutLeft.setCoefficients (lowPass);
+    highCutRight.setCoefficients (lowPass);
 }
 
 void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 {
+    auto silentInput = true;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto y = preDelay.process ((left[i] + right[i]) * 0.5f);
+        const auto m = (left[i] + right[i]) * 0.5f;
+        silentInput = silentInput && m == 0.0f;
+        const auto y = preDelay.process (m);
         left[i] = y;
         right[i] = y;
     }
 
     plate.process (left, right, numSamples);
+    samplesSinceToneChange = std::min (samplesSinceToneChange + std::max (numSamples, 0), minSamplesBetweenToneChanges);
+
+    auto peak = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
         left[i] = highCutLeft.processSample (lowCutLeft.processSample (left[i]));
         right[i] = highCutRight.processSample (lowCutRight.processSample (right[i]));
+        peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
     }
-}
 
-const juce::dsp::IIR::Coefficients<float>& ReverbEngine::getLowCutCoefficients (int channel) const noexcept
-{
-    return *(channel == 0 ? lowCutLeft : lowCutRight).coefficients;
-}
+    // Left alone, a decaying tail takes half a minute to sink from full scale to the
+    // smallest float at the slowest modes' rate. Far below anything audible, clear it:
+    // from then on silence in gives exact zeros out, as a host's silence detection
+    // expects.
+    quietSamples = silentInput && peak < tailFloor ? quietSamples + numSamples : 0;
 
-const juce::dsp::IIR::Coefficients<float>& ReverbEngine::getHighCutCoefficients (int channel) const noexcept
-{
-    return *(channel == 0 ? highCutLeft : highCutRight).coefficients;
+    if (quietSamples >= quietSamplesBeforeClearing)
+    {
+        plate.clearSignal();
+        preDelay.clear();
+        for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
+            f->reset();
+        quietSamples = 0;
+    }
 }

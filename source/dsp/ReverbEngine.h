@@ -3,6 +3,7 @@
 #include "FixedDelay.h"
 #include "PlateReverb.h"
 #include "ReverbParams.h"
+#include "ToneFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -12,6 +13,16 @@ class ReverbEngine
 {
 public:
     static constexpr double maxPreDelaySeconds = 0.2;
+    /** A cutoff change reaches the filters at most once in this many samples. Swapping
+        the coefficients of filters whose poles sit near the unit circle (a low cut at
+        20 Hz, a high cut near Nyquist) every few samples can pump them up without
+        bound; with a short rest between swaps they stay at the level of their input.
+        Hosts' blocks are longer than this, so automation arrives as before; only
+        changes faster than this wait for the rest to end. */
+    static constexpr int minSamplesBetweenToneChanges = 64;
+
+    /** Below this level (about -400 dBFS) a tail that gets no more input is over. */
+    static constexpr float tailFloor = 1.0e-20f;
 
     /** Sizes and clears everything for the rate. The block size is accepted for
         symmetry with the other stages; nothing here depends on it. Allocates. */
@@ -29,15 +40,17 @@ public:
     float getLastLowCutHz() const noexcept             { return lastLowCutHz; }
     float getLastHighCutHz() const noexcept            { return lastHighCutHz; }
     int getToneUpdateCount() const noexcept            { return toneUpdateCount; }
-    const juce::dsp::IIR::Coefficients<float>& getLowCutCoefficients (int channel) const noexcept;
-    const juce::dsp::IIR::Coefficients<float>& getHighCutCoefficients (int channel) const noexcept;
+    const ToneFilter& getLowCut (int channel) const noexcept   { return channel == 0 ? lowCutLeft : lowCutRight; }
+    const ToneFilter& getHighCut (int channel) const noexcept  { return channel == 0 ? highCutLeft : highCutRight; }
 
 private:
     double sampleRate = 44100.0;
     PlateReverb plate;
     FixedDelay preDelay;
-    juce::dsp::IIR::Filter<float> lowCutLeft, lowCutRight;
-    juce::dsp::IIR::Filter<float> highCutLeft, highCutRight;
+    ToneFilter lowCutLeft, lowCutRight;   // high-pass
+    ToneFilter highCutLeft, highCutRight; // low-pass
     float lastLowCutHz = -1.0f, lastHighCutHz = -1.0f;
+    int samplesSinceToneChange = 0;
+    int quietSamples = 0, quietSamplesBeforeClearing = 1;
     int toneUpdateCount = 0;
 };
