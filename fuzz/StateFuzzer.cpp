@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -102,8 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     f.restored.setStateInformation (saved.getData(), (int) saved.getSize());
 
     for (auto* id : ParamIDs::all)
-        if (f.restored.apvts.getRawParameterValue (id)->load() != p.apvts.getRawParameterValue (id)->load())
+    {
+        const auto a = p.apvts.getRawParameterValue (id)->load();
+        const auto b = f.restored.apvts.getRawParameterValue (id)->load();
+        if (a != b)
+        {
+            std::fprintf (stderr, "%s: %.9g saved, %.9g restored\n", id, (double) a, (double) b);
             std::abort();
+        }
+    }
 
     return 0;
 }

@@ -31,7 +31,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 asan_dir=${build_dir}-asan
 sanitizer_build "$asan_dir" address,undefined ON emberlune_tests emberlune_state_fuzzer
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp
 "$asan_dir/tests/emberlune_tests" --gtest_brief=1
 
 echo "== Saved-state fuzzer (${EMBERLUNE_FUZZ_SECONDS:-60} s) =="

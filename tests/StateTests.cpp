@@ -109,6 +109,16 @@ TEST (State, GarbageChangesNothing)
     // Truncated real states, with the right magic and a length that overstates the data.
     for (size_t cut : { (size_t) 4, (size_t) 12, good.getSize() / 2, good.getSize() - 40 })
         garbage.emplace_back (good.getData(), cut);
+    // A real state whose text turns into bytes that are not UTF-8 (found by fuzzing:
+    // the framework's parser read past the end of such text).
+    {
+        juce::MemoryBlock damaged (good);
+        auto* text = static_cast<char*> (damaged.getData()) + 8;
+        const auto length = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (damaged.getData()) + 4);
+        for (int i = length - 60; i < length - 12; ++i)
+            text[i] = (char) 0xff;
+        garbage.push_back (damaged);
+    }
     // Another root element, and raw XML without the binary wrapper.
     garbage.push_back (wrapXml ("<OTHER><PARAM id=\"mix\" value=\"1\"/></OTHER>"));
     const juce::String rawXml ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/></PARAMETERS>");
@@ -149,4 +159,30 @@ TEST (State, ValuesOutOfRangeClampAndNonNumbersKeepTheCurrentValue)
 
     for (auto* id : ParamIDs::all)
         EXPECT_TRUE (std::isfinite (getParam (p, id))) << id;
+}
+
+TEST (State, ADamagedDocumentStillSavesWhatThePluginHolds)
+{
+    // Found by fuzzing: a parameter named twice, an attribute given twice and a value
+    // with text after the number used to leave the saved tree disagreeing with the
+    // parameters, so that the next save restored something else.
+    EmberluneAudioProcessor p;
+    setParam (p, ParamIDs::mix, 20.0f);
+    const auto state = wrapXml ("<PARAMETERS>"
+                                "<PARAM id=\"mix\" value=\"55.5elay\" value=\"20.0\"/>"
+                                "<PARAM id=\"mix\" value=\"77\"/>"
+                                "<PARAM id=\"lowCut\" value=\"5000\"/>"
+                                "<OTHER id=\"decay\" value=\"9\"/>"
+                                "</PARAMETERS>");
+    p.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (getParam (p, ParamIDs::mix), 55.5f);      // the first value of the first entry
+    EXPECT_EQ (getParam (p, ParamIDs::lowCut), 1000.0f); // made legal
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::decay), 2.0f); // not a PARAM: left out, so the default
+
+    EmberluneAudioProcessor restored;
+    const auto saved = save (p);
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (values (restored), values (p));
+    EXPECT_EQ (save (restored), saved);
 }

@@ -204,33 +204,63 @@ void EmberluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void EmberluneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // JUCE's XML parser reads past the end of text that is not valid UTF-8, so a damaged
+    // state must be turned away before it gets there.
+    if (data != nullptr && sizeInBytes > 8)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        const auto length = juce::jmin (sizeInBytes - 8, storedLength);
+
+        if (length > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, length))
+            return;
+    }
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;
 
-    // A value that is not a finite number would pass the parameters' range limits
-    // untouched and reach the audio path as NaN or infinity; such an entry keeps the
-    // parameter's current value instead.
-    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+    // The parameter state is rebuilt from the document rather than taken over as it
+    // stands: a damaged or hand-edited document may name a parameter twice, carry an
+    // attribute twice, or hold text that is not a number, and the tree kept by the
+    // parameter state would then say something other than the parameters do, so that
+    // the next save no longer restores what the user heard. Each parameter takes the
+    // first value the document gives it, made legal as the parameter itself would make
+    // it; a value that is not a finite number keeps the current one; a parameter the
+    // document leaves out gets its default, as for a project saved before it existed.
+    // The parameter state's own tree gives the layout (its order of PARAM entries), so
+    // the next save has exactly the bytes a fresh instance would write.
+    auto clean = apvts.copyState();
+
+    for (auto entry : clean)
     {
-        if (! param->hasAttribute ("value"))
+        const auto id = entry.getProperty ("id").toString();
+        auto* param = apvts.getParameter (id);
+
+        if (param == nullptr)
             continue;
 
-        const auto value = param->getDoubleAttribute ("value");
+        auto value = param->convertFrom0to1 (param->getDefaultValue());
 
-        if (! std::isfinite (value))
+        for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
         {
-            const auto id = param->getStringAttribute ("id");
+            if (child->getStringAttribute ("id") != id)
+                continue;
 
-            if (auto* current = apvts.getRawParameterValue (id))
-                param->setAttribute ("value", (double) current->load());
-            else
-                param->removeAttribute ("value");
+            if (child->hasAttribute ("value"))
+            {
+                const auto stored = child->getDoubleAttribute ("value");
+                value = std::isfinite (stored) ? param->convertFrom0to1 (param->convertTo0to1 ((float) stored))
+                                               : apvts.getRawParameterValue (id)->load();
+            }
+            break;
         }
+
+        entry.setProperty ("value", value, nullptr);
     }
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    apvts.replaceState (clean);
 }
 
 bool EmberluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
