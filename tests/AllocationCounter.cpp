@@ -11,6 +11,18 @@
  #endif
 #endif
 
+// ThreadSanitizer's runtime owns operator new and delete; nothing can be counted there.
+#if defined(__SANITIZE_THREAD__)
+ #define EMBERLUNE_COUNT_NEW 0
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define EMBERLUNE_COUNT_NEW 0
+ #endif
+#endif
+#ifndef EMBERLUNE_COUNT_NEW
+ #define EMBERLUNE_COUNT_NEW 1
+#endif
+
 #if defined(__GLIBC__) && ! defined(EMBERLUNE_SANITIZED)
  #define EMBERLUNE_COUNT_MALLOC 1
 #else
@@ -101,6 +113,12 @@ bool AllocationCounter::countsMalloc() noexcept
     return EMBERLUNE_COUNT_MALLOC != 0;
 }
 
+bool AllocationCounter::available() noexcept
+{
+    return EMBERLUNE_COUNT_NEW != 0;
+}
+
+#if EMBERLUNE_COUNT_NEW
 void* operator new (std::size_t size)                                        { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size)                                      { return allocateOrThrow (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept       { try { return allocateOrThrow (size); } catch (...) { return nullptr; } }
@@ -116,3 +134,4 @@ void operator delete (void* p, std::align_val_t) noexcept                   { st
 void operator delete[] (void* p, std::align_val_t) noexcept                 { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept      { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept    { std::free (p); }
+#endif

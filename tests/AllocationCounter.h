@@ -16,4 +16,8 @@ public:
     /** False in builds where malloc cannot be intercepted (sanitizers install their
         own); operator new is always counted. */
     static bool countsMalloc() noexcept;
+
+    /** False where nothing can be counted (under ThreadSanitizer); tests that count
+        skip themselves there rather than pass on a count of zero. */
+    static bool available() noexcept;
 };

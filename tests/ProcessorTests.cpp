@@ -352,6 +352,9 @@ TEST (Processor, BlockSizeDoesNotChangeTheOutput)
 
 TEST (Processor, ProcessingAllocatesNothingOncePrepared)
 {
+    if (! AllocationCounter::available())
+        GTEST_SKIP() << "allocations cannot be counted in this build";
+
     EmberluneAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
 

@@ -166,6 +166,9 @@ TEST (Reliability, TailDiesAwayToExactZeros)
 
 TEST (Reliability, TenMinuteSoakWithAutomationAndADisplay)
 {
+    if (! AllocationCounter::available())
+        GTEST_SKIP() << "allocations cannot be counted in this build";
+
     EmberluneAudioProcessor p;
     p.setRateAndBufferSizeDetails (48000.0, 480);
     p.prepareToPlay (48000.0, 480);

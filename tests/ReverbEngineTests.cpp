@@ -178,6 +178,9 @@ TEST (ReverbEngine, OppositeChannelsCancelToSilence)
 
 TEST (ReverbEngine, ProcessingAllocatesNothingOncePrepared)
 {
+    if (! AllocationCounter::available())
+        GTEST_SKIP() << "allocations cannot be counted in this build";
+
     ReverbEngine engine;
     engine.prepare (48000.0, 512);
     std::vector<float> left (512, 0.1f), right (512, -0.05f);

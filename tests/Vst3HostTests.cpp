@@ -1,11 +1,17 @@
 // Loads the built Emberlune.vst3 through JUCE's VST3 hosting, as a host application
 // would, and checks what a host sees: identity, parameters, audio and saved state.
+#include "AllocationCounter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -260,4 +266,80 @@ TEST (Vst3Host, AutomatedPresetValuesReadBack)
     other->setStateInformation (state.getData(), (int) state.getSize());
     for (const auto& [name, text] : values)
         EXPECT_EQ (findParam (*other, name)->getCurrentValueAsText(), text) << name;
+}
+
+TEST (Vst3Host, LoadsAndUnloadsAHundredTimes)
+{
+    for (int i = 0; i < 100; ++i)
+    {
+        auto plugin = load (44100.0, 128);
+        ASSERT_NE (plugin, nullptr) << "load " << i;
+        if (i % 10 == 0)
+        {
+            plugin->prepareToPlay (44100.0, 128);
+            auto audio = noise (1024, 0.5f, (juce::uint32) i);
+            render (*plugin, audio, 128);
+            plugin->releaseResources();
+        }
+    }
+}
+
+TEST (Vst3Host, SeveralInstancesProcessOnTheirOwnThreads)
+{
+    constexpr int count = 4;
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
+    for (int i = 0; i < count; ++i)
+    {
+        plugins.push_back (load (48000.0, 256));
+        ASSERT_NE (plugins.back(), nullptr);
+        plugins.back()->prepareToPlay (48000.0, 256);
+    }
+
+    // The same input everywhere: every instance must produce the same output, whatever
+    // the others are doing at the same time.
+    const auto input = noise (48000, 0.4f, 17);
+    std::vector<juce::AudioBuffer<float>> outputs (count, input);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back ([&, i] { render (*plugins[(size_t) i], outputs[(size_t) i], 256); });
+    for (auto& t : threads)
+        t.join();
+
+    for (int i = 1; i < count; ++i)
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 48000; ++s)
+                ASSERT_EQ (outputs[(size_t) i].getSample (c, s), outputs[0].getSample (c, s)) << i;
+
+    for (auto& p : plugins)
+        p->releaseResources();
+}
+
+TEST (Vst3Host, HostedProcessCallsAllocateNoMoreThanTheWrapperDoes)
+{
+    if (! AllocationCounter::available())
+        GTEST_SKIP() << "allocations cannot be counted in this build";
+
+    auto plugin = load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    auto audio = noise (512, 0.5f, 3);
+    juce::MidiBuffer midi;
+    plugin->processBlock (audio, midi); // the first call may set things up
+
+    constexpr int calls = 200;
+    size_t allocations = 0;
+    for (int i = 0; i < calls; ++i)
+    {
+        AllocationCounter counter;
+        plugin->processBlock (audio, midi);
+        allocations += counter.count();
+    }
+
+    // Our processBlock allocates nothing (the processor's own tests count around it);
+    // JUCE 7.0.5's VST3 wrapper copies a channel mapping on every call. Anything beyond
+    // that one allocation per call would be ours.
+    std::cout << "allocations per hosted process call: " << (double) allocations / calls << std::endl;
+    EXPECT_LE (allocations, (size_t) calls);
+    plugin->releaseResources();
 }
