@@ -8,7 +8,7 @@ bash scripts/setup.sh
 
 build_dir=${EMBERLUNE_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release ${EMBERLUNE_CMAKE_ARGS:-}
-cmake --build "$build_dir" --target Emberlune_VST3 Emberlune_Standalone emberlune-render
+cmake --build "$build_dir" --target Emberlune_VST3 Emberlune_LV2 Emberlune_Standalone emberlune-render
 
 artefacts="$build_dir/Emberlune_artefacts/Release"
 vst3_dir="$HOME/.vst3"
@@ -16,7 +16,13 @@ mkdir -p "$vst3_dir"
 rm -rf "$vst3_dir/Emberlune.vst3"
 cp -R "$artefacts/VST3/Emberlune.vst3" "$vst3_dir/"
 
+lv2_dir="$HOME/.lv2"
+mkdir -p "$lv2_dir"
+rm -rf "$lv2_dir/Emberlune.lv2"
+cp -R "$artefacts/LV2/Emberlune.lv2" "$lv2_dir/"
+
 echo "Installed the VST3 plug-in: $vst3_dir/Emberlune.vst3"
+echo "Installed the LV2 plug-in:  $lv2_dir/Emberlune.lv2"
 echo "Standalone application:    $(cd "$artefacts/Standalone" && pwd)/Emberlune"
 renderer="$(cd "$build_dir/source/render" && pwd)/emberlune-render"
 echo "Offline renderer:          $renderer"

@@ -1,0 +1,469 @@
+// A small LV2 host of our own on Debian's lilv (no JUCE): it discovers the bundle in the
+// build tree, checks what the plug-in declares, runs audio through it and moves its
+// state between instances, as Linux hosts do.
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* pluginUri = EMBERLUNE_LV2_URI;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+/** URID map and unmap: a table of URIs, the id being the index plus one. */
+struct UridTable
+{
+    std::vector<std::string> uris;
+
+    LV2_URID map (const char* uri)
+    {
+        for (size_t i = 0; i < uris.size(); ++i)
+            if (uris[i] == uri)
+                return (LV2_URID) i + 1;
+        uris.emplace_back (uri);
+        return (LV2_URID) uris.size();
+    }
+
+    static LV2_URID mapCallback (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridTable*> (h)->map (uri); }
+    static const char* unmapCallback (LV2_URID_Unmap_Handle h, LV2_URID id)
+    {
+        auto& t = *static_cast<UridTable*> (h);
+        return id >= 1 && id <= t.uris.size() ? t.uris[id - 1].c_str() : nullptr;
+    }
+};
+
+/** The world, the plug-in and the features a JUCE LV2 plug-in requires. */
+struct Host
+{
+    LilvWorld* world = lilv_world_new();
+    const LilvPlugin* plugin = nullptr;
+    UridTable urids;
+    LV2_URID_Map map { &urids, UridTable::mapCallback };
+    LV2_URID_Unmap unmap { &urids, UridTable::unmapCallback };
+    int32_t minBlock = 1, maxBlock = blockSize, nominalBlock = blockSize;
+    float rate = (float) sampleRate;
+    std::vector<LV2_Options_Option> options;
+    LV2_Feature mapFeature { LV2_URID__map, &map };
+    LV2_Feature unmapFeature { LV2_URID__unmap, &unmap };
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, nullptr };
+    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    std::vector<const LV2_Feature*> features;
+
+    Host()
+    {
+        const auto atomInt = map.map (map.handle, LV2_ATOM__Int);
+        const auto atomFloat = map.map (map.handle, LV2_ATOM__Float);
+        options = {
+            { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), atomInt, &minBlock },
+            { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), atomInt, &maxBlock },
+            { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), atomInt, &nominalBlock },
+            { LV2_OPTIONS_INSTANCE, 0, map.map (map.handle, LV2_PARAMETERS__sampleRate), sizeof (float), atomFloat, &rate },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+        };
+        optionsFeature.data = options.data();
+        features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+
+        // Discover the bundle from the build tree only, not from the user's LV2 path.
+        auto* bundle = lilv_new_file_uri (world, nullptr, EMBERLUNE_LV2_BUNDLE "/");
+        lilv_world_load_bundle (world, bundle);
+        lilv_node_free (bundle);
+
+        auto* uri = lilv_new_uri (world, pluginUri);
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        lilv_node_free (uri);
+    }
+
+    ~Host() { lilv_world_free (world); }
+};
+
+/** One running instance with every port connected: audio to our buffers, the atom
+    input to an empty sequence (or one carrying parameter changes), the atom output to
+    a sequence with room. */
+struct Instance
+{
+    Host& host;
+    LilvInstance* instance = nullptr;
+    std::vector<float> controls;
+    std::vector<std::vector<float>> audio;
+    std::vector<int> audioIn, audioOut;
+    std::vector<uint8_t> atomIn = std::vector<uint8_t> (65536), atomOut = std::vector<uint8_t> (65536);
+    int atomInPort = -1, atomOutPort = -1;
+    LV2_Atom_Forge forge;
+
+    explicit Instance (Host& h) : host (h)
+    {
+        instance = lilv_plugin_instantiate (host.plugin, sampleRate, host.features.data());
+        if (instance == nullptr)
+            return;
+
+        const auto numPorts = lilv_plugin_get_num_ports (host.plugin);
+        controls.assign (numPorts, 0.0f);
+        audio.assign (numPorts, std::vector<float> ((size_t) blockSize, 0.0f));
+        lv2_atom_forge_init (&forge, &host.map);
+
+        auto* audioClass = lilv_new_uri (host.world, LV2_CORE__AudioPort);
+        auto* controlClass = lilv_new_uri (host.world, LV2_CORE__ControlPort);
+        auto* atomClass = lilv_new_uri (host.world, LV2_ATOM__AtomPort);
+        auto* inputClass = lilv_new_uri (host.world, LV2_CORE__InputPort);
+
+        for (uint32_t i = 0; i < numPorts; ++i)
+        {
+            const auto* port = lilv_plugin_get_port_by_index (host.plugin, i);
+            const auto isInput = lilv_port_is_a (host.plugin, port, inputClass);
+
+            if (lilv_port_is_a (host.plugin, port, audioClass))
+            {
+                (isInput ? audioIn : audioOut).push_back ((int) i);
+                lilv_instance_connect_port (instance, i, audio[i].data());
+            }
+            else if (lilv_port_is_a (host.plugin, port, atomClass))
+            {
+                (isInput ? atomInPort : atomOutPort) = (int) i;
+                lilv_instance_connect_port (instance, i, isInput ? atomIn.data() : atomOut.data());
+            }
+            else if (lilv_port_is_a (host.plugin, port, controlClass))
+            {
+                LilvNode* def = nullptr;
+                lilv_port_get_range (host.plugin, port, &def, nullptr, nullptr);
+                controls[i] = def != nullptr ? lilv_node_as_float (def) : 0.0f;
+                lilv_node_free (def);
+                lilv_instance_connect_port (instance, i, &controls[i]);
+            }
+        }
+
+        for (auto* n : { audioClass, controlClass, atomClass, inputClass })
+            lilv_node_free (n);
+
+        clearAtoms();
+        lilv_instance_activate (instance);
+    }
+
+    ~Instance()
+    {
+        if (instance != nullptr)
+        {
+            lilv_instance_deactivate (instance);
+            lilv_instance_free (instance);
+        }
+    }
+
+    void clearAtoms()
+    {
+        auto* in = reinterpret_cast<LV2_Atom_Sequence*> (atomIn.data());
+        in->atom.type = host.map.map (host.map.handle, LV2_ATOM__Sequence);
+        in->atom.size = sizeof (LV2_Atom_Sequence_Body);
+        in->body.unit = 0;
+        in->body.pad = 0;
+
+        auto* out = reinterpret_cast<LV2_Atom_Sequence*> (atomOut.data());
+        out->atom.type = host.map.map (host.map.handle, LV2_ATOM__Chunk);
+        out->atom.size = (uint32_t) (atomOut.size() - sizeof (LV2_Atom));
+    }
+
+    /** Queues patch:Set messages for the next run, as a host's automation does. */
+    void setParameters (const std::map<std::string, float>& values)
+    {
+        lv2_atom_forge_set_buffer (&forge, atomIn.data(), atomIn.size());
+        LV2_Atom_Forge_Frame sequence;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        const auto& m = host.map;
+
+        for (const auto& [id, value] : values)
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, m.map (m.handle, LV2_PATCH__Set));
+            lv2_atom_forge_key (&forge, m.map (m.handle, LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, m.map (m.handle, (std::string (pluginUri) + ":" + id).c_str()));
+            lv2_atom_forge_key (&forge, m.map (m.handle, LV2_PATCH__value));
+            lv2_atom_forge_float (&forge, value);
+            lv2_atom_forge_pop (&forge, &object);
+        }
+
+        lv2_atom_forge_pop (&forge, &sequence);
+    }
+
+    /** Runs the whole signal through in blocks; stereo in, stereo out. */
+    std::vector<std::vector<float>> process (const std::vector<std::vector<float>>& input)
+    {
+        const auto length = input[0].size();
+        std::vector<std::vector<float>> output (2, std::vector<float> (length, 0.0f));
+
+        for (size_t start = 0; start < length; start += blockSize)
+        {
+            const auto n = std::min ((size_t) blockSize, length - start);
+            for (size_t c = 0; c < 2; ++c)
+                std::copy_n (input[c].data() + start, n, audio[(size_t) audioIn[c]].data());
+
+            auto* out = reinterpret_cast<LV2_Atom_Sequence*> (atomOut.data());
+            out->atom.type = host.map.map (host.map.handle, LV2_ATOM__Chunk);
+            out->atom.size = (uint32_t) (atomOut.size() - sizeof (LV2_Atom));
+
+            lilv_instance_run (instance, (uint32_t) n);
+
+            // Messages go in once; afterwards the input sequence is empty again.
+            auto* in = reinterpret_cast<LV2_Atom_Sequence*> (atomIn.data());
+            in->atom.type = host.map.map (host.map.handle, LV2_ATOM__Sequence);
+            in->atom.size = sizeof (LV2_Atom_Sequence_Body);
+
+            for (size_t c = 0; c < 2; ++c)
+                std::copy_n (audio[(size_t) audioOut[c]].data(), n, output[c].data() + start);
+        }
+
+        return output;
+    }
+};
+
+std::vector<std::vector<float>> testSignal (size_t length)
+{
+    std::vector<std::vector<float>> s (2, std::vector<float> (length));
+    std::mt19937 rng (9);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    for (size_t i = 0; i < length; ++i)
+    {
+        // Bursts and gaps, so that the ducking works too.
+        const auto gate = (i / 4800) % 3 == 0 ? 0.0f : 1.0f;
+        s[0][i] = gate * noise (rng);
+        s[1][i] = gate * noise (rng);
+    }
+    return s;
+}
+
+void writeFloatWav (const std::string& path, const std::vector<std::vector<float>>& s)
+{
+    std::ofstream f (path, std::ios::binary);
+    const uint32_t frames = (uint32_t) s[0].size(), dataBytes = frames * 8, rate = (uint32_t) sampleRate;
+    auto u32 = [&] (uint32_t v) { f.write (reinterpret_cast<const char*> (&v), 4); };
+    auto u16 = [&] (uint16_t v) { f.write (reinterpret_cast<const char*> (&v), 2); };
+    f.write ("RIFF", 4); u32 (36 + dataBytes); f.write ("WAVEfmt ", 8);
+    u32 (16); u16 (3); u16 (2); u32 (rate); u32 (rate * 8); u16 (8); u16 (32);
+    f.write ("data", 4); u32 (dataBytes);
+    for (uint32_t i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            f.write (reinterpret_cast<const char*> (&s[(size_t) c][i]), 4);
+}
+
+std::vector<std::vector<float>> readFloatWav (const std::string& path)
+{
+    std::ifstream f (path, std::ios::binary);
+    std::vector<char> bytes ((std::istreambuf_iterator<char> (f)), std::istreambuf_iterator<char>());
+    std::vector<std::vector<float>> s (2);
+    for (size_t pos = 12; pos + 8 <= bytes.size();)
+    {
+        uint32_t size;
+        std::memcpy (&size, bytes.data() + pos + 4, 4);
+        if (std::memcmp (bytes.data() + pos, "data", 4) == 0)
+        {
+            const auto frames = size / 8;
+            for (int c = 0; c < 2; ++c)
+                s[(size_t) c].resize (frames);
+            for (uint32_t i = 0; i < frames; ++i)
+                for (int c = 0; c < 2; ++c)
+                    std::memcpy (&s[(size_t) c][i], bytes.data() + pos + 8 + (i * 2 + (uint32_t) c) * 4, 4);
+            break;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return s;
+}
+
+const void* getPortValue (const char* symbol, void* user, uint32_t* size, uint32_t* type)
+{
+    auto& inst = *static_cast<Instance*> (user);
+    for (uint32_t i = 0; i < inst.controls.size(); ++i)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (inst.host.plugin, i);
+        if (std::strcmp (lilv_node_as_string (lilv_port_get_symbol (inst.host.plugin, port)), symbol) == 0)
+        {
+            *size = sizeof (float);
+            *type = inst.host.map.map (inst.host.map.handle, LV2_ATOM__Float);
+            return &inst.controls[i];
+        }
+    }
+    *size = *type = 0;
+    return nullptr;
+}
+
+void setPortValue (const char* symbol, void* user, const void* value, uint32_t size, uint32_t type)
+{
+    auto& inst = *static_cast<Instance*> (user);
+    if (size != sizeof (float) || type != inst.host.map.map (inst.host.map.handle, LV2_ATOM__Float))
+        return;
+    for (uint32_t i = 0; i < inst.controls.size(); ++i)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (inst.host.plugin, i);
+        if (std::strcmp (lilv_node_as_string (lilv_port_get_symbol (inst.host.plugin, port)), symbol) == 0)
+            std::memcpy (&inst.controls[i], value, sizeof (float));
+    }
+}
+
+LilvState* saveState (Instance& inst)
+{
+    return lilv_state_new_from_instance (inst.host.plugin, inst.instance, &inst.host.map, nullptr, nullptr, nullptr,
+                                         nullptr, getPortValue, &inst, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                         inst.host.features.data());
+}
+} // namespace
+
+TEST (Lv2Host, DescribesThePlugin)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr) << "no plug-in " << pluginUri << " in " << EMBERLUNE_LV2_BUNDLE;
+
+    auto* name = lilv_plugin_get_name (host.plugin);
+    EXPECT_STREQ (lilv_node_as_string (name), "Emberlune");
+    lilv_node_free (name);
+    EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_get_uri (host.plugin)), pluginUri);
+
+    // Audio: two in, two out.
+    auto* audioClass = lilv_new_uri (host.world, LV2_CORE__AudioPort);
+    auto* inputClass = lilv_new_uri (host.world, LV2_CORE__InputPort);
+    int ins = 0, outs = 0;
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports (host.plugin); ++i)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (host.plugin, i);
+        if (lilv_port_is_a (host.plugin, port, audioClass))
+            ++(lilv_port_is_a (host.plugin, port, inputClass) ? ins : outs);
+    }
+    EXPECT_EQ (ins, 2);
+    EXPECT_EQ (outs, 2);
+    lilv_node_free (audioClass);
+    lilv_node_free (inputClass);
+
+    // The fourteen parameters, by ID, with their ranges and defaults.
+    struct Row { const char* id; float min, max, def; };
+    const Row rows[] {
+        { "mix", 0, 100, 30 }, { "decay", 0.1f, 30, 2 }, { "damping", 0, 100, 30 }, { "predelay", 0, 200, 20 },
+        { "diffusion", 0, 100, 70 }, { "modDepth", 0, 100, 20 }, { "modRate", 0.01f, 5, 0.5f }, { "lowCut", 20, 1000, 250 },
+        { "highCut", 1000, 20000, 12000 }, { "duckDepth", 0, 60, 24 }, { "duckThreshold", -60, 0, -40 },
+        { "duckAttack", 1, 100, 10 }, { "duckRelease", 50, 1000, 250 }, { "duckEnabled", 0, 1, 1 },
+    };
+
+    auto* writable = lilv_new_uri (host.world, LV2_PATCH__writable);
+    auto* minimum = lilv_new_uri (host.world, LV2_CORE__minimum);
+    auto* maximum = lilv_new_uri (host.world, LV2_CORE__maximum);
+    auto* defaultValue = lilv_new_uri (host.world, LV2_CORE__default);
+    auto* params = lilv_world_find_nodes (host.world, lilv_plugin_get_uri (host.plugin), writable, nullptr);
+    EXPECT_EQ (lilv_nodes_size (params), 14u);
+
+    for (const auto& r : rows)
+    {
+        auto* param = lilv_new_uri (host.world, (std::string (pluginUri) + ":" + r.id).c_str());
+        EXPECT_TRUE (lilv_nodes_contains (params, param)) << r.id;
+        auto value = [&] (LilvNode* predicate)
+        {
+            auto* node = lilv_world_get (host.world, param, predicate, nullptr);
+            const auto v = node != nullptr ? lilv_node_as_float (node) : NAN;
+            lilv_node_free (node);
+            return v;
+        };
+        EXPECT_FLOAT_EQ (value (minimum), r.min) << r.id;
+        EXPECT_FLOAT_EQ (value (maximum), r.max) << r.id;
+        EXPECT_FLOAT_EQ (value (defaultValue), r.def) << r.id;
+        lilv_node_free (param);
+    }
+
+    lilv_nodes_free (params);
+    for (auto* n : { writable, minimum, maximum, defaultValue })
+        lilv_node_free (n);
+}
+
+TEST (Lv2Host, SoundsLikeTheProcessorEverywhereElse)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Instance inst (host);
+    ASSERT_NE (inst.instance, nullptr);
+
+    const auto input = testSignal ((size_t) sampleRate * 3);
+    const auto output = inst.process (input);
+
+    // The offline renderer runs the same processor code; its output for the same input
+    // and settings is the reference.
+    const auto dir = std::string (EMBERLUNE_LV2_TEST_DIR);
+    writeFloatWav (dir + "/lv2-in.wav", input);
+    const auto command = std::string (EMBERLUNE_RENDER_EXE) + " '" + dir + "/lv2-in.wav' '" + dir
+                       + "/lv2-reference.wav' --float --tail 0 --block " + std::to_string (blockSize) + " --force > /dev/null";
+    ASSERT_EQ (std::system (command.c_str()), 0) << command;
+    const auto reference = readFloatWav (dir + "/lv2-reference.wav");
+    ASSERT_EQ (reference[0].size(), input[0].size());
+
+    float largest = 0.0f, difference = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (size_t i = 0; i < input[0].size(); ++i)
+        {
+            largest = std::max (largest, std::abs (reference[(size_t) c][i]));
+            difference = std::max (difference, std::abs (output[(size_t) c][i] - reference[(size_t) c][i]));
+        }
+    EXPECT_GT (largest, 0.05f);
+    EXPECT_LE (difference, 1.0e-6f);
+}
+
+TEST (Lv2Host, StateRestoresEveryParameterInAFreshInstance)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    Instance first (host);
+    ASSERT_NE (first.instance, nullptr);
+    first.setParameters ({ { "mix", 64.0f }, { "decay", 5.5f }, { "predelay", 80.0f }, { "lowCut", 400.0f },
+                           { "highCut", 6000.0f }, { "duckThreshold", -25.0f }, { "duckEnabled", 0.0f }, { "modRate", 1.5f } });
+    const auto input = testSignal ((size_t) sampleRate);
+    first.process (input);
+
+    auto* state = saveState (first);
+    ASSERT_NE (state, nullptr);
+
+    Instance second (host);
+    ASSERT_NE (second.instance, nullptr);
+    lilv_state_restore (state, second.instance, setPortValue, &second, 0, host.features.data());
+
+    auto* again = saveState (second);
+    EXPECT_TRUE (lilv_state_equals (state, again));
+
+    // A fresh instance left at its defaults saves something else.
+    Instance fresh (host);
+    auto* defaults = saveState (fresh);
+    EXPECT_FALSE (lilv_state_equals (state, defaults));
+
+    // And the restored instance sounds like the one it came from.
+    Instance reference (host);
+    reference.setParameters ({ { "mix", 64.0f }, { "decay", 5.5f }, { "predelay", 80.0f }, { "lowCut", 400.0f },
+                               { "highCut", 6000.0f }, { "duckThreshold", -25.0f }, { "duckEnabled", 0.0f }, { "modRate", 1.5f } });
+    const auto a = reference.process (input);
+    const auto b = second.process (input);
+    const auto c = fresh.process (input);
+    float restoredDiff = 0.0f, defaultDiff = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (size_t i = 0; i < input[0].size(); ++i)
+        {
+            restoredDiff = std::max (restoredDiff, std::abs (a[(size_t) ch][i] - b[(size_t) ch][i]));
+            defaultDiff = std::max (defaultDiff, std::abs (a[(size_t) ch][i] - c[(size_t) ch][i]));
+        }
+    EXPECT_EQ (restoredDiff, 0.0f);
+    EXPECT_GT (defaultDiff, 0.01f);
+
+    lilv_state_free (state);
+    lilv_state_free (again);
+    lilv_state_free (defaults);
+}
