@@ -16,7 +16,6 @@ void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
     // A tail has died once the output has stayed below the floor, with silence coming
     // in, for longer than any sample can stay inside the reverb without reaching a tap.
     quietSamplesBeforeClearing = plate.getMemorySize() + preDelay.size;
-    quietSamples = 0;
 
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
@@ -24,12 +23,7 @@ void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
     setToneFilterFrequencies (250.0f, 12000.0f);
     samplesSinceToneChange = minSamplesBetweenToneChanges;
 
-    plate.reset();
-    preDelay.clear();
-    quietSamples = 0;
-
-    for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
-        f->reset();
+    reset();
 }
 
 void ReverbEngine::reset() noexcept
