@@ -205,11 +205,9 @@ void listParametersAndPresets (std::ostream& out)
     for (auto* id : ParamIDs::all)
     {
         auto* param = p.apvts.getParameter (id);
-        const auto& range = p.apvts.getParameterRange (id);
         const auto isSwitch = juce::String (id) == ParamIDs::duckEnabled;
         const auto rangeText = isSwitch ? juce::String ("off / on")
                                         : param->getText (0.0f, 0) + " to " + param->getText (1.0f, 0);
-        juce::ignoreUnused (range);
         out << "  " << std::left << std::setw (15) << id << std::setw (16) << param->getName (100)
             << std::setw (22) << rangeText << std::setw (10) << param->getText (param->getDefaultValue(), 0)
             << param->getLabel() << "\n";
