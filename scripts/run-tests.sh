@@ -38,7 +38,7 @@ echo "== Saved-state fuzzer (${EMBERLUNE_FUZZ_SECONDS:-60} s) =="
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 EMBERLUNE_FUZZ_SEED_DIR="$corpus" "$asan_dir/fuzz/emberlune_state_fuzzer" \
-    -max_total_time="${EMBERLUNE_FUZZ_SECONDS:-60}" -print_final_stats=1 "$corpus"
+    -max_total_time="${EMBERLUNE_FUZZ_SECONDS:-60}" -timeout=10 -print_final_stats=1 "$corpus"
 
 echo "== ThreadSanitizer =="
 tsan_dir=${build_dir}-tsan

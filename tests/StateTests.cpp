@@ -33,6 +33,17 @@ juce::MemoryBlock save (EmberluneAudioProcessor& p)
     return block;
 }
 
+/** Text in the binary wrapper as it stands, without parsing it first. */
+juce::MemoryBlock wrapXmlText (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock wrapXml (const juce::String& xml)
 {
     juce::MemoryBlock block;
@@ -119,6 +130,13 @@ TEST (State, GarbageChangesNothing)
             text[i] = (char) 0xff;
         garbage.push_back (damaged);
     }
+    // Found by fuzzing: the framework's parser loops for ever on a processing
+    // instruction followed by text inside an element. Declarations, comments and
+    // processing instructions never appear in our states.
+    garbage.push_back (wrapXmlText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><?x?>a</PARAMETERS>"));
+    garbage.push_back (wrapXmlText ("<?xml version=\"1.0\"?><!DOCTYPE PARAMETERS [<!ENTITY a \"<PARAM id='mix' value='1'/>&a;\">]>"
+                                    "<PARAMETERS>&a;</PARAMETERS>"));
+    garbage.push_back (wrapXmlText ("<PARAMETERS><!-- a comment --><PARAM id=\"mix\" value=\"1\"/></PARAMETERS>"));
     // Another root element, and raw XML without the binary wrapper.
     garbage.push_back (wrapXml ("<OTHER><PARAM id=\"mix\" value=\"1\"/></OTHER>"));
     const juce::String rawXml ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/></PARAMETERS>");

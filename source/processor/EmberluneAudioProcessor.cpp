@@ -212,7 +212,20 @@ void EmberluneAudioProcessor::setStateInformation (const void* data, int sizeInB
         const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
         const auto length = juce::jmin (sizeInBytes - 8, storedLength);
 
-        if (length > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, length))
+        if (length <= 0)
+            return;
+
+        if (! juce::CharPointer_UTF8::isValidString (bytes + 8, length))
+            return;
+
+        // Our states are plain elements and attributes after the XML declaration. JUCE's
+        // parser never returns from a processing instruction inside an element followed
+        // by text ("<A><?x?>b</A>"), and declarations, comments and CDATA never occur in
+        // a state of ours, so a document with any of them is refused.
+        auto text = juce::String::fromUTF8 (bytes + 8, length);
+        if (text.startsWith ("<?xml"))
+            text = text.fromFirstOccurrenceOf ("?>", false, false);
+        if (text.contains ("<?") || text.contains ("<!"))
             return;
     }
 
