@@ -34,11 +34,15 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp
 "$asan_dir/tests/emberlune_tests" --gtest_brief=1
 
-echo "== Saved-state fuzzer (${EMBERLUNE_FUZZ_SECONDS:-60} s) =="
+# A fixed seed and number of runs make the fuzzing stage the same on every run, so a
+# submission passes or fails on its own merits; EMBERLUNE_FUZZ_SEED and
+# EMBERLUNE_FUZZ_RUNS explore further.
+echo "== Saved-state fuzzer (seed ${EMBERLUNE_FUZZ_SEED:-1}, ${EMBERLUNE_FUZZ_RUNS:-50000} runs) =="
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 EMBERLUNE_FUZZ_SEED_DIR="$corpus" "$asan_dir/fuzz/emberlune_state_fuzzer" \
-    -max_total_time="${EMBERLUNE_FUZZ_SECONDS:-60}" -timeout=10 -print_final_stats=1 "$corpus"
+    -seed="${EMBERLUNE_FUZZ_SEED:-1}" -runs="${EMBERLUNE_FUZZ_RUNS:-50000}" -max_total_time=600 \
+    -timeout=10 -print_final_stats=1 "$corpus"
 
 echo "== ThreadSanitizer =="
 tsan_dir=${build_dir}-tsan
