@@ -1,6 +1,6 @@
-#include "dsp/Allpass.h"
-#include "dsp/FixedDelay.h"
-#include "dsp/ModulatedAllpass.h"
+#include "reference/Allpass.h"
+#include "reference/FixedDelay.h"
+#include "reference/ModulatedAllpass.h"
 #include "dsp/NearlyEqual.h"
 
 #include <gtest/gtest.h>

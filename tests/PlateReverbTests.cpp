@@ -33,13 +33,6 @@ const LengthTable lengthTables[] {
       { 429, 4797, 3085, 3219, 3210, 302, 1719, 569, 5850, 1981, 4311, 3405, 540, 195 } },
 };
 
-void expectDelay (const FixedDelay& d, int length, const char* name)
-{
-    EXPECT_EQ (d.delaySamples, length) << name;
-    EXPECT_EQ (d.size, length + 1) << name;
-    EXPECT_EQ ((int) d.buffer.size(), d.size) << name;
-}
-
 void setPlain (PlateReverb& plate, float decaySeconds, float damping, float diffusion, float modDepth, float modRate)
 {
     plate.setParameters (decaySeconds, damping, diffusion, modDepth, modRate);
@@ -56,51 +49,52 @@ TEST (PlateReverb, ElementLengthsAndTapsFollowTheRate)
 
         EXPECT_EQ (plate.scaledLength (24), t.margin);
 
-        for (size_t i = 0; i < 4; ++i)
-            EXPECT_EQ (plate.getInputDiffusers()[i].size, t.diffusers[i]) << "diffuser " << i;
+        const auto& layout = plate.getLayout();
 
-        const auto& l = plate.getTankAllpassLeft();
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ (layout.diffusers[i], t.diffusers[i]) << "diffuser " << i;
+
+        const auto& l = layout.tankAllpassLeft;
         EXPECT_EQ (l.baseDelay, (float) t.leftBase);
         EXPECT_EQ (l.minDelay, (float) t.leftMin);
         EXPECT_EQ (l.maxDelay, (float) t.leftMax);
         EXPECT_EQ (l.size, t.leftSize);
 
-        const auto& r = plate.getTankAllpassRight();
+        const auto& r = layout.tankAllpassRight;
         EXPECT_EQ (r.baseDelay, (float) t.rightBase);
         EXPECT_EQ (r.minDelay, (float) t.rightMin);
         EXPECT_EQ (r.maxDelay, (float) t.rightMax);
         EXPECT_EQ (r.size, t.rightSize);
 
-        expectDelay (plate.getTankDelayLeft1(), t.tankDelays[0], "left1");
-        expectDelay (plate.getTankDelayLeft2(), t.tankDelays[1], "left2");
-        expectDelay (plate.getTankDelayRight1(), t.tankDelays[2], "right1");
-        expectDelay (plate.getTankDelayRight2(), t.tankDelays[3], "right2");
+        EXPECT_EQ (layout.delayLeft1, t.tankDelays[0]);
+        EXPECT_EQ (layout.delayLeft2, t.tankDelays[1]);
+        EXPECT_EQ (layout.delayRight1, t.tankDelays[2]);
+        EXPECT_EQ (layout.delayRight2, t.tankDelays[3]);
 
-        EXPECT_EQ (plate.getDecayAllpassLeft().size, t.decayLeft);
-        EXPECT_EQ (plate.getDecayAllpassRight().size, t.decayRight);
+        EXPECT_EQ (layout.decayLeft, t.decayLeft);
+        EXPECT_EQ (layout.decayRight, t.decayRight);
 
         for (size_t n = 0; n < 14; ++n)
-            EXPECT_EQ (plate.getOutputTaps()[n], t.taps[n]) << "tap " << n;
+            EXPECT_EQ (layout.outputTaps[n], t.taps[n]) << "tap " << n;
+
+        // Chunks never reach past the shortest element (a diffuser at these rates).
+        EXPECT_EQ (plate.getChunkLength(), std::min (PlateReverb::maxChunkLength, t.diffusers[1]));
     }
 }
 
-TEST (PlateReverb, BufferMemoryGrowsWithTheRate)
+TEST (PlateReverb, MemoryGrowsWithTheRate)
 {
-    auto totalFloats = [] (double rate)
+    // Every sample the structure remembers: each allpass its delay, each delay line its
+    // length plus the sample being written, each branch allpass its two extra samples.
+    auto memory = [] (double rate)
     {
         PlateReverb plate;
         plate.prepare (rate);
-        size_t total = plate.getTankAllpassLeft().buffer.size() + plate.getTankAllpassRight().buffer.size()
-                     + plate.getTankDelayLeft1().buffer.size() + plate.getTankDelayLeft2().buffer.size()
-                     + plate.getTankDelayRight1().buffer.size() + plate.getTankDelayRight2().buffer.size()
-                     + plate.getDecayAllpassLeft().buffer.size() + plate.getDecayAllpassRight().buffer.size();
-        for (const auto& d : plate.getInputDiffusers())
-            total += d.buffer.size();
-        return total;
+        return plate.getMemorySize();
     };
 
-    EXPECT_EQ (totalFloats (48000.0), 36369u);
-    EXPECT_EQ (totalFloats (44100.0), 33415u);
+    EXPECT_EQ (memory (48000.0), 36369);
+    EXPECT_EQ (memory (44100.0), 33415);
 }
 
 TEST (PlateReverb, VeryLowRatesKeepEveryLengthAtLeastOne)
@@ -108,15 +102,16 @@ TEST (PlateReverb, VeryLowRatesKeepEveryLengthAtLeastOne)
     PlateReverb plate;
     plate.prepare (100.0);
 
-    for (const auto& d : plate.getInputDiffusers())
-        EXPECT_EQ (d.size, 1);
+    for (auto length : plate.getLayout().diffusers)
+        EXPECT_EQ (length, 1);
 
-    EXPECT_EQ (plate.getTankAllpassLeft().minDelay, 1.0f);
+    EXPECT_EQ (plate.getLayout().tankAllpassLeft.minDelay, 1.0f);
+    EXPECT_EQ (plate.getChunkLength(), 1);
 
     // Taps shrink to their line's length - 1 and every read stays inside its buffer.
     const int lines[14] { 4217, 4217, 2656, 3163, 4453, 1800, 3720, 4453, 4453, 1800, 3720, 4217, 2656, 3163 };
     for (size_t n = 0; n < 14; ++n)
-        EXPECT_LE (plate.getOutputTaps()[n], plate.scaledLength (lines[n]) - 1) << "tap " << n;
+        EXPECT_LE (plate.getLayout().outputTaps[n], plate.scaledLength (lines[n]) - 1) << "tap " << n;
 
     std::vector<float> left (4096, 0.0f), right (4096, 0.0f);
     left[0] = right[0] = 1.0f;

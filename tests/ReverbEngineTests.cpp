@@ -41,9 +41,9 @@ TEST (ReverbEngine, PredelayLineSizeAndSampleCounts)
     {
         ReverbEngine engine;
         engine.prepare (c.rate, 512);
-        EXPECT_EQ (engine.getPreDelay().size, c.rate == 44100.0 ? 8821 : 9601);
+        EXPECT_EQ (engine.getPreDelaySize(), c.rate == 44100.0 ? 8821 : 9601);
         engine.setParameters (params (c.ms));
-        EXPECT_EQ (engine.getPreDelay().delaySamples, c.expected) << c.rate << " Hz, " << c.ms << " ms";
+        EXPECT_EQ (engine.getPreDelaySamples(), c.expected) << c.rate << " Hz, " << c.ms << " ms";
     }
 }
 

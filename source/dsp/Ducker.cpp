@@ -62,3 +62,64 @@ float Ducker::processSample (float level) noexcept
 
     return std::exp (-reductionDb * dbToNeper);
 }
+
+void Ducker::process (float* data, int numSamples) noexcept
+{
+    // The peak follower: serial, but only a multiply and a max per sample.
+    auto env = envelope;
+    auto everAbove = false;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        env = std::max (env * peakReleaseCoeff, data[i]);
+        data[i] = env;
+        everAbove = everAbove || env > thresholdGain;
+    }
+
+    envelope = env;
+
+    // Nothing reduced and nothing to reduce (the level stayed at or below the threshold,
+    // or the depth is 0, which makes every target 0): the smoother stays at 0 and every
+    // gain is exactly 1.
+    if (reductionDb == 0.0f && (! everAbove || depthDb == 0.0f))
+    {
+        reductionDb = 0.0f;
+        std::fill_n (data, numSamples, 1.0f);
+        return;
+    }
+
+    // Targets: independent per sample, so the logarithms need not wait for each other.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto target = 0.0f;
+
+        if (data[i] > thresholdGain)
+        {
+            const auto overDb = std::log (data[i]) * neperToDb - thresholdDb;
+            target = std::min (overDb / 24.0f, 1.0f) * depthDb;
+        }
+
+        data[i] = target;
+    }
+
+    // The attack/release smoother: serial.
+    auto reduction = reductionDb;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto target = data[i];
+        const auto coeff = target > reduction ? attackCoeff : releaseCoeff;
+        reduction = (reduction - target) * coeff + target;
+
+        if (reduction < 0.001f && target <= 0.0f)
+            reduction = 0.0f;
+
+        data[i] = reduction;
+    }
+
+    reductionDb = reduction;
+
+    // Gains: independent per sample again.
+    for (int i = 0; i < numSamples; ++i)
+        data[i] = data[i] < 0.001f ? 1.0f : std::exp (-data[i] * dbToNeper);
+}

@@ -11,6 +11,10 @@ public:
     void reset() noexcept;
     void setParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept;
     float processSample (float level) noexcept;
+    /** Turns a block of levels into gains in place: exactly what processSample gives
+        for each level in turn, computed in passes so that only the two recursive
+        smoothers run one sample at a time. */
+    void process (float* levelsInGainsOut, int numSamples) noexcept;
 
     // Read-only views for tests and diagnostics.
     float getDepthDb() const noexcept          { return depthDb; }

@@ -46,37 +46,58 @@ void PlateReverb::prepare (double newSampleRate)
 
     static constexpr int diffuserRefs[4] { 142, 107, 379, 277 };
     for (size_t i = 0; i < inputDiffusers.size(); ++i)
-        inputDiffusers[i].setSize (scaledLength (diffuserRefs[i]));
+        layout.diffusers[i] = scaledLength (diffuserRefs[i]);
 
+    // The oscillator swings the branch allpasses by up to this many samples either way;
+    // two samples more than the longest delay keep both interpolation neighbours in the past.
     const auto margin = scaledLength (24);
 
-    auto setModulated = [margin] (ModulatedAllpass& ap, int centre)
+    auto modulated = [margin] (int centre)
     {
-        ap.setSize (centre + margin + 4,
-                    (float) centre,
-                    (float) std::max (centre - margin, 1),
-                    (float) (centre + margin + 2));
+        ModulatedLength m;
+        m.baseDelay = (float) centre;
+        m.minDelay = (float) std::max (centre - margin, 1);
+        m.maxDelay = (float) (centre + margin + 2);
+        m.size = centre + margin + 4;
+        return m;
     };
 
-    setModulated (tankAllpassLeft, scaledLength (672));
-    setModulated (tankAllpassRight, scaledLength (908));
+    layout.tankAllpassLeft = modulated (scaledLength (672));
+    layout.tankAllpassRight = modulated (scaledLength (908));
+    layout.delayLeft1 = scaledLength (refDelayLeft1);
+    layout.delayLeft2 = scaledLength (refDelayLeft2);
+    layout.delayRight1 = scaledLength (refDelayRight1);
+    layout.delayRight2 = scaledLength (refDelayRight2);
+    layout.decayLeft = scaledLength (refDecayLeft);
+    layout.decayRight = scaledLength (refDecayRight);
 
-    auto setDelay = [this] (FixedDelay& d, int reference)
-    {
-        const auto length = scaledLength (reference);
-        d.setSize (length + 1, length);
-    };
+    for (size_t n = 0; n < layout.outputTaps.size(); ++n)
+        layout.outputTaps[n] = std::min (scaledLength (tapSpecs[n].line) - 1, scaledLength (tapSpecs[n].reference));
 
-    setDelay (tankDelayLeft1, refDelayLeft1);
-    setDelay (tankDelayLeft2, refDelayLeft2);
-    setDelay (tankDelayRight1, refDelayRight1);
-    setDelay (tankDelayRight2, refDelayRight2);
+    // A chunk may be no longer than the shortest look-back of any element, so that no
+    // element reads a sample written within the same chunk.
+    chunkLength = maxChunkLength;
+    for (auto length : layout.diffusers)
+        chunkLength = std::min (chunkLength, length);
+    for (auto length : { (int) layout.tankAllpassLeft.minDelay, (int) layout.tankAllpassRight.minDelay,
+                         layout.delayLeft1, layout.delayLeft2, layout.delayRight1, layout.delayRight2,
+                         layout.decayLeft, layout.decayRight })
+        chunkLength = std::min (chunkLength, length);
+    chunkLength = std::max (chunkLength, 1);
 
-    decayAllpassLeft.setSize (scaledLength (refDecayLeft));
-    decayAllpassRight.setSize (scaledLength (refDecayRight));
+    // Each line holds its longest look-back plus a chunk (and one more for the branch
+    // outputs, which are read one sample late as feedback).
+    for (size_t i = 0; i < inputDiffusers.size(); ++i)
+        inputDiffusers[i].setMinimumLength (layout.diffusers[i] + maxChunkLength);
 
-    for (size_t n = 0; n < outputTaps.size(); ++n)
-        outputTaps[n] = std::min (scaledLength (tapSpecs[n].line) - 1, scaledLength (tapSpecs[n].reference));
+    tankAllpassLeft.setMinimumLength (layout.tankAllpassLeft.size + maxChunkLength);
+    tankAllpassRight.setMinimumLength (layout.tankAllpassRight.size + maxChunkLength);
+    tankDelayLeft1.setMinimumLength (layout.delayLeft1 + maxChunkLength + 1);
+    tankDelayLeft2.setMinimumLength (layout.delayLeft2 + maxChunkLength + 1);
+    tankDelayRight1.setMinimumLength (layout.delayRight1 + maxChunkLength + 1);
+    tankDelayRight2.setMinimumLength (layout.delayRight2 + maxChunkLength + 1);
+    decayAllpassLeft.setMinimumLength (layout.decayLeft + maxChunkLength);
+    decayAllpassRight.setMinimumLength (layout.decayRight + maxChunkLength);
 
     reset();
 }
@@ -90,10 +111,12 @@ void PlateReverb::reset() noexcept
 
 int PlateReverb::getMemorySize() const noexcept
 {
-    auto total = tankAllpassLeft.size + tankAllpassRight.size + tankDelayLeft1.size + tankDelayLeft2.size
-               + tankDelayRight1.size + tankDelayRight2.size + decayAllpassLeft.size + decayAllpassRight.size;
-    for (const auto& ap : inputDiffusers)
-        total += ap.size;
+    // A delay line of length L keeps L + 1 samples (it writes before it reads).
+    auto total = layout.tankAllpassLeft.size + layout.tankAllpassRight.size
+               + layout.delayLeft1 + layout.delayLeft2 + layout.delayRight1 + layout.delayRight2 + 4
+               + layout.decayLeft + layout.decayRight;
+    for (auto length : layout.diffusers)
+        total += length;
     return total;
 }
 
@@ -102,14 +125,9 @@ void PlateReverb::clearSignal() noexcept
     for (auto& ap : inputDiffusers)
         ap.clear();
 
-    tankAllpassLeft.clear();
-    tankAllpassRight.clear();
-    tankDelayLeft1.clear();
-    tankDelayLeft2.clear();
-    tankDelayRight1.clear();
-    tankDelayRight2.clear();
-    decayAllpassLeft.clear();
-    decayAllpassRight.clear();
+    for (auto* line : { &tankAllpassLeft, &tankAllpassRight, &tankDelayLeft1, &tankDelayLeft2,
+                        &tankDelayRight1, &tankDelayRight2, &decayAllpassLeft, &decayAllpassRight })
+        line->clear();
 
     dampStateLeft = dampStateRight = 0.0f;
     leftFeedback = rightFeedback = 0.0f;
@@ -144,59 +162,178 @@ void PlateReverb::setParameters (float decaySeconds, float damping, float newDif
 
 void PlateReverb::process (float* left, float* right, int numSamples) noexcept
 {
-    const auto gIn1 = 0.75f * diffusion;
-    const auto gIn2 = 0.625f * diffusion;
-    const auto gMod = 0.7f * diffusion;
-    const auto gDecay = 0.5f * diffusion;
-
-    const auto& t = outputTaps;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto diffused = (left[i] + right[i]) * 0.5f;
-        diffused = inputDiffusers[0].process (diffused, gIn1);
-        diffused = inputDiffusers[1].process (diffused, gIn1);
-        diffused = inputDiffusers[2].process (diffused, gIn2);
-        diffused = inputDiffusers[3].process (diffused, gIn2);
-
-        // A rotation keeps the quadrature pair on the unit circle without any
-        // per-sample trigonometry.
-        const auto newSin = lfoStepSin * lfoCos + lfoStepCos * lfoSin;
-        const auto newCos = lfoCos * lfoStepCos - lfoStepSin * lfoSin;
-        lfoSin = newSin;
-        lfoCos = newCos;
-
-        // Each branch takes the other's output from the previous sample, which keeps
-        // the figure-of-eight loop causal.
-        auto l = tankAllpassLeft.process (diffused + rightFeedback, gMod, lfoSin, modDepthSamples);
-        l = tankDelayLeft1.process (l);
-        dampStateLeft = (1.0f - dampingCoeff) * dampStateLeft + dampingCoeff * l;
-        l = decayAllpassLeft.process (dampStateLeft * decayGain, gDecay);
-        l = tankDelayLeft2.process (l);
-
-        auto r = tankAllpassRight.process (diffused + leftFeedback, gMod, lfoCos, modDepthSamples);
-        r = tankDelayRight1.process (r);
-        dampStateRight = (1.0f - dampingCoeff) * dampStateRight + dampingCoeff * r;
-        r = decayAllpassRight.process (dampStateRight * decayGain, gDecay);
-        r = tankDelayRight2.process (r);
-
-        rightFeedback = r * decayGain;
-        leftFeedback = l * decayGain;
-
-        left[i] = 0.6f * (tankDelayRight1.tap (t[1]) + tankDelayRight1.tap (t[0])
-                          - decayAllpassRight.tap (t[2]) + tankDelayRight2.tap (t[3])
-                          - tankDelayLeft1.tap (t[4]) - decayAllpassLeft.tap (t[5])
-                          - tankDelayLeft2.tap (t[6]));
-
-        right[i] = 0.6f * (tankDelayLeft1.tap (t[8]) + tankDelayLeft1.tap (t[7])
-                           - decayAllpassLeft.tap (t[9]) + tankDelayLeft2.tap (t[10])
-                           - tankDelayRight1.tap (t[11]) - decayAllpassRight.tap (t[12])
-                           - tankDelayRight2.tap (t[13]));
-    }
+    for (int start = 0; start < numSamples; start += chunkLength)
+        processChunk (left + start, right + start, std::min (chunkLength, numSamples - start));
 
     // One Newton step per block pulls the oscillator's amplitude back to 1 against
     // rounding drift.
     const auto c = 1.5f - 0.5f * (lfoSin * lfoSin + lfoCos * lfoCos);
     lfoSin *= c;
     lfoCos *= c;
+}
+
+void PlateReverb::processChunk (float* left, float* right, int n) noexcept
+{
+    const auto gIn1 = 0.75f * diffusion;
+    const auto gIn2 = 0.625f * diffusion;
+    const auto gMod = 0.7f * diffusion;
+    const auto gDecay = 0.5f * diffusion;
+
+    // The mono sum through the four input diffusers in series.
+    for (int i = 0; i < n; ++i)
+        diffused[(size_t) i] = (left[i] + right[i]) * 0.5f;
+
+    const auto& lengths = layout.diffusers;
+    runAllpass (inputDiffusers[0], lengths[0], gIn1, diffused.data(), diffused.data(), n);
+    runAllpass (inputDiffusers[1], lengths[1], gIn1, diffused.data(), diffused.data(), n);
+    runAllpass (inputDiffusers[2], lengths[2], gIn2, diffused.data(), diffused.data(), n);
+    runAllpass (inputDiffusers[3], lengths[3], gIn2, diffused.data(), diffused.data(), n);
+
+    // The damping filters take what leaves the first delay of their branch, which went
+    // in before this chunk began. They and the oscillator are the only serial parts of
+    // the tank, so they share one loop. The oscillator is a rotation, which keeps the
+    // quadrature pair on the unit circle without any per-sample trigonometry.
+    tankDelayLeft1.read (now - (std::uint32_t) layout.delayLeft1, leftOut.data(), n);
+    tankDelayRight1.read (now - (std::uint32_t) layout.delayRight1, rightOut.data(), n);
+
+    {
+        auto s = lfoSin, c = lfoCos;
+        auto dampLeft = dampStateLeft, dampRight = dampStateRight;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto newSin = lfoStepSin * c + lfoStepCos * s;
+            const auto newCos = c * lfoStepCos - lfoStepSin * s;
+            s = newSin;
+            c = newCos;
+            sinChunk[(size_t) i] = s;
+            cosChunk[(size_t) i] = c;
+
+            dampLeft = (1.0f - dampingCoeff) * dampLeft + dampingCoeff * leftOut[(size_t) i];
+            leftOut[(size_t) i] = dampLeft * decayGain;
+            dampRight = (1.0f - dampingCoeff) * dampRight + dampingCoeff * rightOut[(size_t) i];
+            rightOut[(size_t) i] = dampRight * decayGain;
+        }
+
+        lfoSin = s;
+        lfoCos = c;
+        dampStateLeft = dampLeft;
+        dampStateRight = dampRight;
+    }
+
+    // Each branch takes the other's output from the previous sample as feedback, which
+    // keeps the figure-of-eight loop causal; the first sample of the chunk uses what the
+    // previous chunk left.
+    tankDelayRight2.read (now - 1 - (std::uint32_t) layout.delayRight2, leftIn.data(), n);
+    tankDelayLeft2.read (now - 1 - (std::uint32_t) layout.delayLeft2, rightIn.data(), n);
+
+    leftIn[0] = diffused[0] + rightFeedback;
+    rightIn[0] = diffused[0] + leftFeedback;
+    for (int i = 1; i < n; ++i)
+    {
+        leftIn[(size_t) i] = diffused[(size_t) i] + leftIn[(size_t) i] * decayGain;
+        rightIn[(size_t) i] = diffused[(size_t) i] + rightIn[(size_t) i] * decayGain;
+    }
+
+    const auto last = now + (std::uint32_t) n - 1;
+    rightFeedback = tankDelayRight2.read (last - (std::uint32_t) layout.delayRight2) * decayGain;
+    leftFeedback = tankDelayLeft2.read (last - (std::uint32_t) layout.delayLeft2) * decayGain;
+
+    // Each branch: modulated allpass, first delay, (damping, done above,) decay allpass,
+    // second delay.
+    runModulatedAllpass (tankAllpassLeft, layout.tankAllpassLeft, gMod, sinChunk.data(), leftIn.data(), leftIn.data(), n);
+    tankDelayLeft1.write (now, leftIn.data(), n);
+    runAllpass (decayAllpassLeft, layout.decayLeft, gDecay, leftOut.data(), leftOut.data(), n);
+    tankDelayLeft2.write (now, leftOut.data(), n);
+
+    runModulatedAllpass (tankAllpassRight, layout.tankAllpassRight, gMod, cosChunk.data(), rightIn.data(), rightIn.data(), n);
+    tankDelayRight1.write (now, rightIn.data(), n);
+    runAllpass (decayAllpassRight, layout.decayRight, gDecay, rightOut.data(), rightOut.data(), n);
+    tankDelayRight2.write (now, rightOut.data(), n);
+
+    // The outputs, summed from taps inside the branches once the chunk is written.
+    const auto& t = layout.outputTaps;
+    sumTaps (left, { &tankDelayRight1, &tankDelayRight1, &decayAllpassRight, &tankDelayRight2,
+                     &tankDelayLeft1, &decayAllpassLeft, &tankDelayLeft2 },
+             { t[1], t[0], t[2], t[3], t[4], t[5], t[6] }, n);
+    sumTaps (right, { &tankDelayLeft1, &tankDelayLeft1, &decayAllpassLeft, &tankDelayLeft2,
+                      &tankDelayRight1, &decayAllpassRight, &tankDelayRight2 },
+             { t[8], t[7], t[9], t[10], t[11], t[12], t[13] }, n);
+
+    now += (std::uint32_t) n;
+}
+
+void PlateReverb::runAllpass (DelayRing& line, int delay, float g, const float* in, float* out, int n) noexcept
+{
+    // A Schroeder allpass whose delay is its whole length: it reads back the node it
+    // wrote `delay` samples ago.
+    auto* node = scratch.data();
+    line.read (now - (std::uint32_t) delay, node, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto d = node[i];
+        const auto v = in[i] - g * d;
+        node[i] = v;
+        out[i] = g * v + d;
+    }
+
+    line.write (now, node, n);
+}
+
+void PlateReverb::runModulatedAllpass (DelayRing& line, const ModulatedLength& length, float g,
+                                       const float* modulation, const float* in, float* out, int n) noexcept
+{
+    // The delay moves around its centre and is read with linear interpolation between
+    // the two neighbouring samples. Even the shortest delay reaches back before the
+    // chunk, so each node can be written as soon as it is computed.
+    for (int i = 0; i < n; ++i)
+    {
+        auto t = modulation[i] * modDepthSamples + length.baseDelay;
+        t = t < length.minDelay ? length.minDelay : (t < length.maxDelay ? t : length.maxDelay);
+
+        const auto k = (int) t;
+        const auto frac = t - (float) k;
+        const auto position = now + (std::uint32_t) i;
+
+        const auto a = line.read (position - (std::uint32_t) k);
+        const auto d = a + (line.read (position - (std::uint32_t) k - 1) - a) * frac;
+        const auto v = in[i] - g * d;
+        line.write (position, v);
+        out[i] = g * v + d;
+    }
+}
+
+void PlateReverb::sumTaps (float* out, const std::array<const DelayRing*, 7>& lines,
+                           const std::array<int, 7>& taps, int n) noexcept
+{
+    // The newest sample of the chunk is at now + n - 1 and a tap reads `offset` samples
+    // before the newest, so sample i of a tap is at now + i - offset. The sum runs in
+    // the fixed order a + b - c + d - e - f - g.
+    auto tap = [&] (size_t k, float* dest) { lines[k]->read (now - (std::uint32_t) taps[k], dest, n); };
+
+    auto* sum = diffused.data(); // the diffused input is no longer needed
+    auto* value = scratch.data();
+
+    tap (0, sum);
+    tap (1, value);
+    for (int i = 0; i < n; ++i)
+        sum[i] = sum[i] + value[i];
+
+    static constexpr bool subtract[7] { false, false, true, false, true, true, true };
+
+    for (size_t k = 2; k < 7; ++k)
+    {
+        tap (k, value);
+
+        if (subtract[k])
+            for (int i = 0; i < n; ++i)
+                sum[i] = sum[i] - value[i];
+        else
+            for (int i = 0; i < n; ++i)
+                sum[i] = sum[i] + value[i];
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i] = 0.6f * sum[i];
 }

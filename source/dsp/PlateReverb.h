@@ -1,15 +1,22 @@
 #pragma once
 
-#include "Allpass.h"
-#include "FixedDelay.h"
-#include "ModulatedAllpass.h"
+#include "DelayRing.h"
 
 #include <array>
+#include <cstdint>
 
 /** The figure-of-eight plate: four input diffusers feed two cross-coupled
     recirculating branches, and the stereo output is summed from fourteen taps inside
     the branches. Lengths are given at a reference rate of 29761 Hz and scaled to the
     running rate. The output is fully wet.
+
+    Every element is computed exactly as a plain sample-by-sample loop would compute it
+    (the same single-precision operations in the same order), but a block is worked
+    through in chunks no longer than the shortest delay in the structure. Within such a
+    chunk, whatever any element reads from a delay line was written before the chunk
+    began, so each element can run over the whole chunk as one pass: the allpasses,
+    delays and output taps become independent, vectorisable loops, and only the
+    oscillator and the damping filters remain truly serial.
 
     Life cycle: prepare (allocates), then per block setParameters and process.
 */
@@ -18,52 +25,78 @@ class PlateReverb
 public:
     static constexpr double referenceRate = 29761.0;
     static constexpr int numTaps = 14;
+    /** Longest chunk worked through at once; shorter where a delay is shorter. */
+    static constexpr int maxChunkLength = 128;
+
+    /** An allpass in a branch whose delay the oscillator moves between two bounds. */
+    struct ModulatedLength
+    {
+        float baseDelay = 1.0f, minDelay = 1.0f, maxDelay = 1.0f;
+        int size = 1; // the samples it must remember: two more than the longest delay
+    };
+
+    /** Every length of the structure at the prepared rate, in samples. */
+    struct Layout
+    {
+        std::array<int, 4> diffusers {};
+        ModulatedLength tankAllpassLeft, tankAllpassRight;
+        int delayLeft1 = 1, delayLeft2 = 1, delayRight1 = 1, delayRight2 = 1;
+        int decayLeft = 1, decayRight = 1;
+        std::array<int, numTaps> outputTaps {};
+    };
 
     void prepare (double newSampleRate);
     void reset() noexcept;
     /** Clears the signal in the buffers and filters but lets the oscillator run on. */
     void clearSignal() noexcept;
-    /** Number of floats held in all the buffers. */
+    /** The number of samples the structure remembers: the longest a sample can stay
+        inside without reaching a tap. */
     int getMemorySize() const noexcept;
     void setParameters (float decaySeconds, float damping, float diffusion,
                         float modDepth, float modRateHz) noexcept;
     void process (float* left, float* right, int numSamples) noexcept;
 
     // Read-only views for tests and diagnostics.
-    double getSampleRate() const noexcept                           { return sampleRate; }
-    float getRateScale() const noexcept                             { return rateScale; }
-    const std::array<Allpass, 4>& getInputDiffusers() const noexcept { return inputDiffusers; }
-    const ModulatedAllpass& getTankAllpassLeft() const noexcept     { return tankAllpassLeft; }
-    const ModulatedAllpass& getTankAllpassRight() const noexcept    { return tankAllpassRight; }
-    const FixedDelay& getTankDelayLeft1() const noexcept            { return tankDelayLeft1; }
-    const FixedDelay& getTankDelayLeft2() const noexcept            { return tankDelayLeft2; }
-    const FixedDelay& getTankDelayRight1() const noexcept           { return tankDelayRight1; }
-    const FixedDelay& getTankDelayRight2() const noexcept           { return tankDelayRight2; }
-    const Allpass& getDecayAllpassLeft() const noexcept             { return decayAllpassLeft; }
-    const Allpass& getDecayAllpassRight() const noexcept            { return decayAllpassRight; }
-    const std::array<int, numTaps>& getOutputTaps() const noexcept  { return outputTaps; }
-    float getDecayGain() const noexcept                             { return decayGain; }
-    float getDampingCoeff() const noexcept                          { return dampingCoeff; }
-    float getDiffusion() const noexcept                             { return diffusion; }
-    float getModDepthSamples() const noexcept                       { return modDepthSamples; }
-    float getLfoSin() const noexcept                                { return lfoSin; }
-    float getLfoCos() const noexcept                                { return lfoCos; }
-    float getLfoStepSin() const noexcept                            { return lfoStepSin; }
-    float getLfoStepCos() const noexcept                            { return lfoStepCos; }
+    double getSampleRate() const noexcept        { return sampleRate; }
+    float getRateScale() const noexcept          { return rateScale; }
+    const Layout& getLayout() const noexcept     { return layout; }
+    int getChunkLength() const noexcept          { return chunkLength; }
+    float getDecayGain() const noexcept          { return decayGain; }
+    float getDampingCoeff() const noexcept       { return dampingCoeff; }
+    float getDiffusion() const noexcept          { return diffusion; }
+    float getModDepthSamples() const noexcept    { return modDepthSamples; }
+    float getLfoSin() const noexcept             { return lfoSin; }
+    float getLfoCos() const noexcept             { return lfoCos; }
+    float getLfoStepSin() const noexcept         { return lfoStepSin; }
+    float getLfoStepCos() const noexcept         { return lfoStepCos; }
 
     /** A reference length scaled to the prepared rate: rounded, at least 1. */
     int scaledLength (int referenceLength) const noexcept;
 
 private:
+    using Chunk = std::array<float, maxChunkLength>;
+
+    void processChunk (float* left, float* right, int n) noexcept;
+    void runAllpass (DelayRing& line, int delay, float g, const float* in, float* out, int n) noexcept;
+    void runModulatedAllpass (DelayRing& line, const ModulatedLength& length, float g,
+                              const float* modulation, const float* in, float* out, int n) noexcept;
+    void sumTaps (float* out, const std::array<const DelayRing*, 7>& lines,
+                  const std::array<int, 7>& taps, int n) noexcept;
+
     double sampleRate = 44100.0;
     float rateScale = 1.0f;
+    Layout layout;
+    int chunkLength = 1;
 
-    std::array<Allpass, 4> inputDiffusers;
-    ModulatedAllpass tankAllpassLeft, tankAllpassRight;
-    FixedDelay tankDelayLeft1, tankDelayLeft2, tankDelayRight1, tankDelayRight2;
+    // Position of the sample being written next, shared by every line.
+    std::uint32_t now = 0;
+
+    std::array<DelayRing, 4> inputDiffusers;
+    DelayRing tankAllpassLeft, tankAllpassRight;
+    DelayRing tankDelayLeft1, tankDelayLeft2, tankDelayRight1, tankDelayRight2;
+    DelayRing decayAllpassLeft, decayAllpassRight;
+
     float dampStateLeft = 0.0f, dampStateRight = 0.0f;
-    Allpass decayAllpassLeft, decayAllpassRight;
-    std::array<int, numTaps> outputTaps {};
     float leftFeedback = 0.0f, rightFeedback = 0.0f;
     float decayGain = 0.5f;
     float dampingCoeff = 1.0f;
@@ -71,4 +104,8 @@ private:
     float modDepthSamples = 4.0f;
     float lfoSin = 0.0f, lfoCos = 1.0f;
     float lfoStepSin = 0.0f, lfoStepCos = 1.0f;
+
+    // Per-chunk working storage.
+    Chunk diffused {}, scratch {}, sinChunk {}, cosChunk {};
+    Chunk leftIn {}, rightIn {}, leftOut {}, rightOut {};
 };

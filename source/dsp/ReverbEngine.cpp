@@ -10,12 +10,14 @@ void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
     sampleRate = newSampleRate;
     plate.prepare (sampleRate);
 
-    const auto preDelaySize = std::max (1.0, std::ceil (maxPreDelaySeconds * sampleRate)) + 1.0;
-    preDelay.setSize ((int) preDelaySize, 0);
+    preDelaySize = (int) (std::max (1.0, std::ceil (maxPreDelaySeconds * sampleRate)) + 1.0);
+    preDelaySamples = 0;
+    // A chunk is written before it is read, so the line holds a chunk beyond its longest delay.
+    preDelay.setMinimumLength (preDelaySize + PlateReverb::maxChunkLength);
 
     // A tail has died once the output has stayed below the floor, with silence coming
     // in, for longer than any sample can stay inside the reverb without reaching a tap.
-    quietSamplesBeforeClearing = plate.getMemorySize() + preDelay.size;
+    quietSamplesBeforeClearing = plate.getMemorySize() + preDelaySize;
 
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
@@ -43,7 +45,7 @@ void ReverbEngine::setParameters (const ReverbParams& params) noexcept
 
     const auto seconds = std::clamp (params.preDelayMs * 0.001f, 0.0f, (float) maxPreDelaySeconds);
     const auto n = (int) ((float) sampleRate * seconds);
-    preDelay.delaySamples = n < 0 ? 0 : std::min (n, preDelay.size - 1);
+    preDelaySamples = n < 0 ? 0 : std::min (n, preDelaySize - 1);
 
     // The coefficient makers evaluate tangents: only pay for them when a cutoff moved.
     if ((! emberlune::nearlyEqual (params.lowCutHz, lastLowCutHz)
@@ -77,26 +79,51 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 {
     auto silentInput = true;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The mono sum through the predelay, a chunk at a time: the chunk goes in first, so
+    // a delay shorter than the chunk (down to none) reads what was just written.
+    for (int start = 0; start < numSamples; start += PlateReverb::maxChunkLength)
     {
-        const auto m = (left[i] + right[i]) * 0.5f;
-        silentInput = silentInput && m == 0.0f;
-        const auto y = preDelay.process (m);
-        left[i] = y;
-        right[i] = y;
+        const auto n = std::min (PlateReverb::maxChunkLength, numSamples - start);
+        auto* l = left + start;
+        auto* r = right + start;
+        auto* m = mono.data();
+
+        for (int i = 0; i < n; ++i)
+            m[i] = (l[i] + r[i]) * 0.5f;
+
+        for (int i = 0; i < n; ++i)
+            silentInput = silentInput && m[i] == 0.0f;
+
+        preDelay.write (preDelayNow, m, n);
+        preDelay.read (preDelayNow - (std::uint32_t) preDelaySamples, l, n);
+        std::copy_n (l, n, r);
+        preDelayNow += (std::uint32_t) n;
     }
 
     plate.process (left, right, numSamples);
     samplesSinceToneChange = std::min (samplesSinceToneChange + std::max (numSamples, 0), minSamplesBetweenToneChanges);
 
-    auto peak = 0.0f;
+    // The four tone filters in one loop, on local copies the compiler can keep in
+    // registers: the two channels' chains are independent, so they overlap.
+    auto lowLeft = lowCutLeft, lowRight = lowCutRight, highLeft = highCutLeft, highRight = highCutRight;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        left[i] = highCutLeft.processSample (lowCutLeft.processSample (left[i]));
-        right[i] = highCutRight.processSample (lowCutRight.processSample (right[i]));
-        peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
+        left[i] = highLeft.processSample (lowLeft.processSample (left[i]));
+        right[i] = highRight.processSample (lowRight.processSample (right[i]));
     }
+
+    lowCutLeft = lowLeft;
+    lowCutRight = lowRight;
+    highCutLeft = highLeft;
+    highCutRight = highRight;
+
+    // Only a silent input can end a tail, so only then is the output's level needed.
+    auto peak = 0.0f;
+
+    if (silentInput)
+        for (int i = 0; i < numSamples; ++i)
+            peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
 
     // Left alone, a decaying tail takes half a minute to sink from full scale to the
     // smallest float at the slowest modes' rate. Far below anything audible, clear it:

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "FixedDelay.h"
+#include "DelayRing.h"
 #include "PlateReverb.h"
 #include "ReverbParams.h"
 #include "ToneFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstdint>
 
 /** Turns a stereo block into the fully wet reverb in place: mono sum, predelay of up
     to 200 ms, the plate, then a high-pass and a low-pass per output channel. */
@@ -36,7 +39,9 @@ public:
 
     // Read-only views for tests and diagnostics.
     const PlateReverb& getPlate() const noexcept       { return plate; }
-    const FixedDelay& getPreDelay() const noexcept     { return preDelay; }
+    int getPreDelaySamples() const noexcept            { return preDelaySamples; }
+    /** Samples the predelay remembers: its longest delay plus the one being written. */
+    int getPreDelaySize() const noexcept               { return preDelaySize; }
     float getLastLowCutHz() const noexcept             { return lastLowCutHz; }
     float getLastHighCutHz() const noexcept            { return lastHighCutHz; }
     int getToneUpdateCount() const noexcept            { return toneUpdateCount; }
@@ -46,7 +51,10 @@ public:
 private:
     double sampleRate = 44100.0;
     PlateReverb plate;
-    FixedDelay preDelay;
+    DelayRing preDelay;
+    std::uint32_t preDelayNow = 0;
+    int preDelaySamples = 0, preDelaySize = 1;
+    std::array<float, PlateReverb::maxChunkLength> mono {};
     ToneFilter lowCutLeft, lowCutRight;   // high-pass
     ToneFilter highCutLeft, highCutRight; // low-pass
     float lastLowCutHz = -1.0f, lastHighCutHz = -1.0f;

@@ -61,6 +61,7 @@ void EmberluneAudioProcessor::ensureScratchCapacity (int numSamples)
 
     dryBuffer.setSize (2, numSamples, false, false, true);
     duckGains.resize ((size_t) numSamples);
+    mixValues.resize ((size_t) numSamples);
     wetMono.resize ((size_t) numSamples);
     duckedWetMono.resize ((size_t) numSamples);
 }
@@ -94,17 +95,22 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                           duckAttackValue->load(),
                           duckReleaseValue->load());
 
-    auto minGain = 1.0f;
+    // Levels first, then the ducker turns them into gains in place.
+    auto* gains = duckGains.data();
     auto blockPeak = 0.0f;
 
     for (int i = 0; i < n; ++i)
-    {
-        const auto level = std::max (std::abs (dryR[i]), std::abs (dryL[i]));
-        const auto g = ducker.processSample (level);
-        duckGains[(size_t) i] = g;
-        minGain = std::min (minGain, g);
-        blockPeak = std::max (blockPeak, level);
-    }
+        gains[i] = std::max (std::abs (dryR[i]), std::abs (dryL[i]));
+
+    for (int i = 0; i < n; ++i)
+        blockPeak = std::max (blockPeak, gains[i]);
+
+    ducker.process (gains, n);
+
+    auto minGain = 1.0f;
+
+    for (int i = 0; i < n; ++i)
+        minGain = std::min (minGain, gains[i]);
 
     const auto gainDb = minGain > 0.0f ? std::max (20.0f * std::log10 (minGain), -120.0f) : -120.0f;
     duckingDb.store (0.0f - gainDb); // +0, never -0, when nothing was reduced
@@ -130,14 +136,32 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     mixSmoothed.setTargetValue (mixValue->load() * 0.01f);
 
-    for (int i = 0; i < n; ++i)
+    // The mix: while it glides, its per-sample values come first (the smoother is
+    // serial), then one pass applies them; otherwise it is one number for the block.
+    const auto mixGliding = mixSmoothed.isSmoothing();
+    const auto steadyMix = mixSmoothed.getTargetValue();
+    auto* mixes = mixValues.data();
+
+    if (mixGliding)
+        for (int i = 0; i < n; ++i)
+            mixes[i] = mixSmoothed.getNextValue();
+
+    auto mixInto = [n, gains, left, right, dryL, dryR] (auto mixAt)
     {
-        const auto m = mixSmoothed.getNextValue();
-        const auto wetGain = m * duckGains[(size_t) i];
-        const auto dryGain = 1.0f - m;
-        left[i] = wetGain * left[i] + dryGain * dryL[i];
-        right[i] = wetGain * right[i] + dryGain * dryR[i];
-    }
+        for (int i = 0; i < n; ++i)
+        {
+            const auto m = mixAt (i);
+            const auto wetGain = m * gains[i];
+            const auto dryGain = 1.0f - m;
+            left[i] = wetGain * left[i] + dryGain * dryL[i];
+            right[i] = wetGain * right[i] + dryGain * dryR[i];
+        }
+    };
+
+    if (mixGliding)
+        mixInto ([mixes] (int i) { return mixes[i]; });
+    else
+        mixInto ([steadyMix] (int) { return steadyMix; });
 }
 
 void EmberluneAudioProcessor::pushAnalysis (const float* left, const float* right, int numSamples) noexcept

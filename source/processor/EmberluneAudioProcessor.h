@@ -60,7 +60,7 @@ private:
     Ducker ducker;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
     juce::AudioBuffer<float> dryBuffer;
-    std::vector<float> duckGains, wetMono, duckedWetMono;
+    std::vector<float> duckGains, mixValues, wetMono, duckedWetMono;
 
 public:
     AnalysisFifo analysisFifo;
