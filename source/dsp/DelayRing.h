@@ -11,48 +11,55 @@
     no wrap tests. The counter is unsigned and wraps at 2^32, which every power-of-two
     length divides, so positions stay consistent across the wrap.
 
+    The first `spanLength` samples are mirrored past the end, so any run of up to
+    spanLength consecutive positions can be read in place as one contiguous array.
+
     A line keeps at least `minimumLength` of the latest samples; callers ask for the
     longest look-back they need plus the longest stretch they write before reading. */
 class DelayRing
 {
 public:
+    static constexpr int spanLength = 128;
+
     /** Allocates and clears; not for the audio thread. */
     void setMinimumLength (int minimumLength)
     {
         std::size_t length = 1;
-        while (length < (std::size_t) std::max (minimumLength, 1))
+        while (length < (std::size_t) std::max (minimumLength, spanLength))
             length <<= 1;
 
-        buffer.assign (length, 0.0f);
+        buffer.assign (length + (std::size_t) spanLength, 0.0f);
         mask = (std::uint32_t) (length - 1);
     }
 
     void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
 
-    int getLength() const noexcept { return (int) buffer.size(); }
+    int getLength() const noexcept { return (int) mask + 1; }
 
     float read (std::uint32_t position) const noexcept { return buffer[position & mask]; }
-    void write (std::uint32_t position, float x) noexcept { buffer[position & mask] = x; }
 
-    /** dest[i] = the sample at position start + i, for i < n (n at most the length). */
-    void read (std::uint32_t start, float* dest, int n) const noexcept
-    {
-        const auto first = (std::size_t) (start & mask);
-        const auto run = std::min ((std::size_t) n, buffer.size() - first);
-        std::copy_n (buffer.data() + first, run, dest);
-        std::copy_n (buffer.data(), (std::size_t) n - run, dest + run);
-    }
+    /** The samples at positions start, start + 1, ... start + spanLength - 1, in place. */
+    const float* span (std::uint32_t start) const noexcept { return buffer.data() + (start & mask); }
 
-    /** Stores source[i] at position start + i, for i < n (n at most the length). */
+    /** Stores source[i] at position start + i, for i < n (n at most spanLength). */
     void write (std::uint32_t start, const float* source, int n) noexcept
     {
+        const auto length = (std::size_t) mask + 1;
         const auto first = (std::size_t) (start & mask);
-        const auto run = std::min ((std::size_t) n, buffer.size() - first);
-        std::copy_n (source, run, buffer.data() + first);
-        std::copy_n (source + run, (std::size_t) n - run, buffer.data());
+        const auto run = std::min ((std::size_t) n, length - first);
+        auto* data = buffer.data();
+
+        std::copy_n (source, run, data + first);
+        std::copy_n (source + run, (std::size_t) n - run, data);
+
+        // Keep the mirror of the first spanLength samples in step.
+        if (first < (std::size_t) spanLength)
+            std::copy_n (data + first, std::min (run, (std::size_t) spanLength - first), data + length + first);
+        if (run < (std::size_t) n)
+            std::copy_n (data, std::min ((std::size_t) n - run, (std::size_t) spanLength), data + length);
     }
 
 private:
-    std::vector<float> buffer = std::vector<float> (1, 0.0f);
+    std::vector<float> buffer = std::vector<float> ((std::size_t) spanLength + 1, 0.0f);
     std::uint32_t mask = 0;
 };

@@ -193,26 +193,26 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
     // in before this chunk began. They and the oscillator are the only serial parts of
     // the tank, so they share one loop. The oscillator is a rotation, which keeps the
     // quadrature pair on the unit circle without any per-sample trigonometry.
-    tankDelayLeft1.read (now - (std::uint32_t) layout.delayLeft1, leftOut.data(), n);
-    tankDelayRight1.read (now - (std::uint32_t) layout.delayRight1, rightOut.data(), n);
-
     {
+        const auto* fromLeft1 = tankDelayLeft1.span (now - (std::uint32_t) layout.delayLeft1);
+        const auto* fromRight1 = tankDelayRight1.span (now - (std::uint32_t) layout.delayRight1);
+        const auto stepSin = lfoStepSin, stepCos = lfoStepCos, coeff = dampingCoeff, gain = decayGain;
         auto s = lfoSin, c = lfoCos;
         auto dampLeft = dampStateLeft, dampRight = dampStateRight;
 
         for (int i = 0; i < n; ++i)
         {
-            const auto newSin = lfoStepSin * c + lfoStepCos * s;
-            const auto newCos = c * lfoStepCos - lfoStepSin * s;
+            const auto newSin = stepSin * c + stepCos * s;
+            const auto newCos = c * stepCos - stepSin * s;
             s = newSin;
             c = newCos;
             sinChunk[(size_t) i] = s;
             cosChunk[(size_t) i] = c;
 
-            dampLeft = (1.0f - dampingCoeff) * dampLeft + dampingCoeff * leftOut[(size_t) i];
-            leftOut[(size_t) i] = dampLeft * decayGain;
-            dampRight = (1.0f - dampingCoeff) * dampRight + dampingCoeff * rightOut[(size_t) i];
-            rightOut[(size_t) i] = dampRight * decayGain;
+            dampLeft = (1.0f - coeff) * dampLeft + coeff * fromLeft1[i];
+            leftOut[(size_t) i] = dampLeft * gain;
+            dampRight = (1.0f - coeff) * dampRight + coeff * fromRight1[i];
+            rightOut[(size_t) i] = dampRight * gain;
         }
 
         lfoSin = s;
@@ -224,15 +224,19 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
     // Each branch takes the other's output from the previous sample as feedback, which
     // keeps the figure-of-eight loop causal; the first sample of the chunk uses what the
     // previous chunk left.
-    tankDelayRight2.read (now - 1 - (std::uint32_t) layout.delayRight2, leftIn.data(), n);
-    tankDelayLeft2.read (now - 1 - (std::uint32_t) layout.delayLeft2, rightIn.data(), n);
-
-    leftIn[0] = diffused[0] + rightFeedback;
-    rightIn[0] = diffused[0] + leftFeedback;
-    for (int i = 1; i < n; ++i)
     {
-        leftIn[(size_t) i] = diffused[(size_t) i] + leftIn[(size_t) i] * decayGain;
-        rightIn[(size_t) i] = diffused[(size_t) i] + rightIn[(size_t) i] * decayGain;
+        // Sample i of these is the branch output at sample i - 1.
+        const auto* fromRight2 = tankDelayRight2.span (now - 1 - (std::uint32_t) layout.delayRight2);
+        const auto* fromLeft2 = tankDelayLeft2.span (now - 1 - (std::uint32_t) layout.delayLeft2);
+        const auto gain = decayGain;
+
+        leftIn[0] = diffused[0] + rightFeedback;
+        rightIn[0] = diffused[0] + leftFeedback;
+        for (int i = 1; i < n; ++i)
+        {
+            leftIn[(size_t) i] = diffused[(size_t) i] + fromRight2[i] * gain;
+            rightIn[(size_t) i] = diffused[(size_t) i] + fromLeft2[i] * gain;
+        }
     }
 
     const auto last = now + (std::uint32_t) n - 1;
@@ -251,14 +255,18 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
     runAllpass (decayAllpassRight, layout.decayRight, gDecay, rightOut.data(), rightOut.data(), n);
     tankDelayRight2.write (now, rightOut.data(), n);
 
-    // The outputs, summed from taps inside the branches once the chunk is written.
+    // The outputs, summed from taps inside the branches once the chunk is written. The
+    // newest sample of the chunk is at now + n - 1 and a tap reads `offset` samples
+    // before the newest, so sample i of a tap is at now + i - offset.
     const auto& t = layout.outputTaps;
-    sumTaps (left, { &tankDelayRight1, &tankDelayRight1, &decayAllpassRight, &tankDelayRight2,
-                     &tankDelayLeft1, &decayAllpassLeft, &tankDelayLeft2 },
-             { t[1], t[0], t[2], t[3], t[4], t[5], t[6] }, n);
-    sumTaps (right, { &tankDelayLeft1, &tankDelayLeft1, &decayAllpassLeft, &tankDelayLeft2,
-                      &tankDelayRight1, &decayAllpassRight, &tankDelayRight2 },
-             { t[8], t[7], t[9], t[10], t[11], t[12], t[13] }, n);
+    auto tap = [this] (const DelayRing& line, int offset) { return line.span (now - (std::uint32_t) offset); };
+
+    sumTaps (left, { tap (tankDelayRight1, t[1]), tap (tankDelayRight1, t[0]), tap (decayAllpassRight, t[2]),
+                     tap (tankDelayRight2, t[3]), tap (tankDelayLeft1, t[4]), tap (decayAllpassLeft, t[5]),
+                     tap (tankDelayLeft2, t[6]) }, n);
+    sumTaps (right, { tap (tankDelayLeft1, t[8]), tap (tankDelayLeft1, t[7]), tap (decayAllpassLeft, t[9]),
+                      tap (tankDelayLeft2, t[10]), tap (tankDelayRight1, t[11]), tap (decayAllpassRight, t[12]),
+                      tap (tankDelayRight2, t[13]) }, n);
 
     now += (std::uint32_t) n;
 }
@@ -267,12 +275,12 @@ void PlateReverb::runAllpass (DelayRing& line, int delay, float g, const float* 
 {
     // A Schroeder allpass whose delay is its whole length: it reads back the node it
     // wrote `delay` samples ago.
+    const auto* delayed = line.span (now - (std::uint32_t) delay);
     auto* node = scratch.data();
-    line.read (now - (std::uint32_t) delay, node, n);
 
     for (int i = 0; i < n; ++i)
     {
-        const auto d = node[i];
+        const auto d = delayed[i];
         const auto v = in[i] - g * d;
         node[i] = v;
         out[i] = g * v + d;
@@ -286,54 +294,50 @@ void PlateReverb::runModulatedAllpass (DelayRing& line, const ModulatedLength& l
 {
     // The delay moves around its centre and is read with linear interpolation between
     // the two neighbouring samples. Even the shortest delay reaches back before the
-    // chunk, so each node can be written as soon as it is computed.
+    // chunk, so the reads can all be gathered first.
+    const auto depth = modDepthSamples;
+    const auto base = length.baseDelay, lowest = length.minDelay, highest = length.maxDelay;
+
     for (int i = 0; i < n; ++i)
     {
-        auto t = modulation[i] * modDepthSamples + length.baseDelay;
-        t = t < length.minDelay ? length.minDelay : (t < length.maxDelay ? t : length.maxDelay);
+        auto t = modulation[i] * depth + base;
+        t = t < lowest ? lowest : (t < highest ? t : highest);
+        wholeDelay[(size_t) i] = (int) t;
+        fraction[(size_t) i] = t - (float) wholeDelay[(size_t) i];
+    }
 
-        const auto k = (int) t;
-        const auto frac = t - (float) k;
-        const auto position = now + (std::uint32_t) i;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto position = now + (std::uint32_t) i - (std::uint32_t) wholeDelay[(size_t) i];
+        nearer[(size_t) i] = line.read (position);
+        further[(size_t) i] = line.read (position - 1);
+    }
 
-        const auto a = line.read (position - (std::uint32_t) k);
-        const auto d = a + (line.read (position - (std::uint32_t) k - 1) - a) * frac;
+    auto* node = scratch.data();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto a = nearer[(size_t) i];
+        const auto d = a + (further[(size_t) i] - a) * fraction[(size_t) i];
         const auto v = in[i] - g * d;
-        line.write (position, v);
+        node[i] = v;
         out[i] = g * v + d;
     }
+
+    line.write (now, node, n);
 }
 
-void PlateReverb::sumTaps (float* out, const std::array<const DelayRing*, 7>& lines,
-                           const std::array<int, 7>& taps, int n) noexcept
+void PlateReverb::sumTaps (float* out, const std::array<const float*, 7>& taps, int n) noexcept
 {
-    // The newest sample of the chunk is at now + n - 1 and a tap reads `offset` samples
-    // before the newest, so sample i of a tap is at now + i - offset. The sum runs in
-    // the fixed order a + b - c + d - e - f - g.
-    auto tap = [&] (size_t k, float* dest) { lines[k]->read (now - (std::uint32_t) taps[k], dest, n); };
-
-    auto* sum = diffused.data(); // the diffused input is no longer needed
-    auto* value = scratch.data();
-
-    tap (0, sum);
-    tap (1, value);
-    for (int i = 0; i < n; ++i)
-        sum[i] = sum[i] + value[i];
-
-    static constexpr bool subtract[7] { false, false, true, false, true, true, true };
-
-    for (size_t k = 2; k < 7; ++k)
-    {
-        tap (k, value);
-
-        if (subtract[k])
-            for (int i = 0; i < n; ++i)
-                sum[i] = sum[i] - value[i];
-        else
-            for (int i = 0; i < n; ++i)
-                sum[i] = sum[i] + value[i];
-    }
+    // In the fixed order a + b - c + d - e - f - g.
+    const auto* a = taps[0];
+    const auto* b = taps[1];
+    const auto* c = taps[2];
+    const auto* d = taps[3];
+    const auto* e = taps[4];
+    const auto* f = taps[5];
+    const auto* g = taps[6];
 
     for (int i = 0; i < n; ++i)
-        out[i] = 0.6f * sum[i];
+        out[i] = 0.6f * (a[i] + b[i] - c[i] + d[i] - e[i] - f[i] - g[i]);
 }

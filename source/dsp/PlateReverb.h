@@ -26,7 +26,7 @@ public:
     static constexpr double referenceRate = 29761.0;
     static constexpr int numTaps = 14;
     /** Longest chunk worked through at once; shorter where a delay is shorter. */
-    static constexpr int maxChunkLength = 128;
+    static constexpr int maxChunkLength = DelayRing::spanLength;
 
     /** An allpass in a branch whose delay the oscillator moves between two bounds. */
     struct ModulatedLength
@@ -80,8 +80,7 @@ private:
     void runAllpass (DelayRing& line, int delay, float g, const float* in, float* out, int n) noexcept;
     void runModulatedAllpass (DelayRing& line, const ModulatedLength& length, float g,
                               const float* modulation, const float* in, float* out, int n) noexcept;
-    void sumTaps (float* out, const std::array<const DelayRing*, 7>& lines,
-                  const std::array<int, 7>& taps, int n) noexcept;
+    static void sumTaps (float* out, const std::array<const float*, 7>& taps, int n) noexcept;
 
     double sampleRate = 44100.0;
     float rateScale = 1.0f;
@@ -108,4 +107,6 @@ private:
     // Per-chunk working storage.
     Chunk diffused {}, scratch {}, sinChunk {}, cosChunk {};
     Chunk leftIn {}, rightIn {}, leftOut {}, rightOut {};
+    Chunk fraction {}, nearer {}, further {};
+    std::array<int, maxChunkLength> wholeDelay {};
 };

@@ -1,6 +1,7 @@
 #include "ReverbEngine.h"
 
 #include "NearlyEqual.h"
+#include "ToneFilterChain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,32 +92,26 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         for (int i = 0; i < n; ++i)
             m[i] = (l[i] + r[i]) * 0.5f;
 
+        auto nonZero = false;
         for (int i = 0; i < n; ++i)
-            silentInput = silentInput && m[i] == 0.0f;
+            nonZero |= m[i] != 0.0f;
+        silentInput = silentInput && ! nonZero;
 
         preDelay.write (preDelayNow, m, n);
-        preDelay.read (preDelayNow - (std::uint32_t) preDelaySamples, l, n);
-        std::copy_n (l, n, r);
+        const auto* delayed = preDelay.span (preDelayNow - (std::uint32_t) preDelaySamples);
+
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] = delayed[i];
+            r[i] = delayed[i];
+        }
         preDelayNow += (std::uint32_t) n;
     }
 
     plate.process (left, right, numSamples);
     samplesSinceToneChange = std::min (samplesSinceToneChange + std::max (numSamples, 0), minSamplesBetweenToneChanges);
 
-    // The four tone filters in one loop, on local copies the compiler can keep in
-    // registers: the two channels' chains are independent, so they overlap.
-    auto lowLeft = lowCutLeft, lowRight = lowCutRight, highLeft = highCutLeft, highRight = highCutRight;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = highLeft.processSample (lowLeft.processSample (left[i]));
-        right[i] = highRight.processSample (lowRight.processSample (right[i]));
-    }
-
-    lowCutLeft = lowLeft;
-    lowCutRight = lowRight;
-    highCutLeft = highLeft;
-    highCutRight = highRight;
+    processToneFilterChain (lowCutLeft, lowCutRight, highCutLeft, highCutRight, left, right, numSamples);
 
     // Only a silent input can end a tail, so only then is the output's level needed.
     auto peak = 0.0f;

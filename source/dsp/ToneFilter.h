@@ -23,6 +23,24 @@ public:
 
     void reset() noexcept;
 
+    /** Everything the section remembers, for code that runs several sections at once. */
+    struct State
+    {
+        float s0 = 0.0f, s1 = 0.0f;
+        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+    };
+
+    State getState() const noexcept             { return { s0, s1, x1, x2, y1, y2 }; }
+    void setState (const State& state) noexcept
+    {
+        s0 = state.s0;
+        s1 = state.s1;
+        x1 = state.x1;
+        x2 = state.x2;
+        y1 = state.y1;
+        y2 = state.y2;
+    }
+
     float processSample (float x) noexcept
     {
         const auto out = (c[0] * x) + s0;
