@@ -153,24 +153,16 @@ public:
     }
 };
 
+constexpr int fixedBlockSize = 64;
+
 /** Five seconds at 48 kHz in blocks of 64, for counting instructions under callgrind
-    (which counts only inside this function). */
-__attribute__ ((noinline)) void runFixedSignal (bool peer)
+    (which counts only inside this function: the set-up and the input are made before). */
+__attribute__ ((noinline)) void runFixedSignal (bool peer, const juce::AudioBuffer<float>& input,
+                                                EmberluneAudioProcessor& p, juce::dsp::Reverb& reverb)
 {
-    const auto input = makeInput (Input::loud);
-    constexpr int blockSize = 64, frames = 48000 * 5;
+    constexpr int blockSize = fixedBlockSize, frames = 48000 * 5;
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
-
-    EmberluneAudioProcessor p;
-    p.setRateAndBufferSizeDetails (rate, blockSize);
-    p.prepareToPlay (rate, blockSize);
-    juce::dsp::Reverb reverb;
-    reverb.prepare ({ rate, (juce::uint32) blockSize, 2 });
-    juce::dsp::Reverb::Parameters params;
-    params.wetLevel = 1.0f;
-    params.dryLevel = 0.0f;
-    reverb.setParameters (params);
     juce::ScopedNoDenormals noDenormals;
 
     for (int done = 0; done < frames; done += blockSize)
@@ -210,9 +202,28 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser; // the display's parameter state and timer
 
-    if (argc == 2 && (std::string (argv[1]) == "--fixed-processor" || std::string (argv[1]) == "--fixed-peer"))
+    // --fixed-processor (ducking active), --fixed-processor-idle, --fixed-peer
+    if (argc == 2 && std::string (argv[1]).rfind ("--fixed-", 0) == 0)
     {
-        runFixedSignal (std::string (argv[1]) == "--fixed-peer");
+        const std::string mode = argv[1];
+        if (mode != "--fixed-processor" && mode != "--fixed-processor-idle" && mode != "--fixed-peer")
+        {
+            std::fprintf (stderr, "unknown mode %s\n", argv[1]);
+            return 2;
+        }
+
+        const auto input = makeInput (mode == "--fixed-processor-idle" ? Input::quiet : Input::loud);
+        EmberluneAudioProcessor p;
+        p.setRateAndBufferSizeDetails (rate, fixedBlockSize);
+        p.prepareToPlay (rate, fixedBlockSize);
+        juce::dsp::Reverb reverb;
+        reverb.prepare ({ rate, (juce::uint32) fixedBlockSize, 2 });
+        juce::dsp::Reverb::Parameters params;
+        params.wetLevel = 1.0f;
+        params.dryLevel = 0.0f;
+        reverb.setParameters (params);
+
+        runFixedSignal (mode == "--fixed-peer", input, p, reverb);
         return 0;
     }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Instructions per stereo frame, counted by callgrind (not timed, so the machine's load
-# does not matter): the processor with ducking active, and JUCE's own reverb as the
-# peer, each over the same fixed 5-second signal at 48 kHz in blocks of 64.
+# does not matter): the processor with ducking active (-20 dBFS noise) and idle
+# (-60 dBFS noise), and JUCE's own reverb as the peer on the -20 dBFS noise, each over
+# the same fixed 5-second signal at 48 kHz in blocks of 64. Only the processing loop is
+# counted: making the signal and preparing the processors are not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +18,11 @@ count() {
     callgrind_annotate "$out/$1.out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
 }
 
-ours=$(count processor)
+active=$(count processor)
+idle=$(count processor-idle)
 peer=$(count peer)
-printf 'instructions per frame: processBlock (ducking active) %.0f, peer %.0f, ratio %.3f\n' \
-    "$(echo "$ours / $frames" | bc -l)" "$(echo "$peer / $frames" | bc -l)" "$(echo "$ours / $peer" | bc -l)"
+printf 'instructions per frame: peer %.0f\n' "$(echo "$peer / $frames" | bc -l)"
+printf 'instructions per frame: processBlock, ducking active %.0f (ratio %.3f)\n' \
+    "$(echo "$active / $frames" | bc -l)" "$(echo "$active / $peer" | bc -l)"
+printf 'instructions per frame: processBlock, ducking idle %.0f (ratio %.3f)\n' \
+    "$(echo "$idle / $frames" | bc -l)" "$(echo "$idle / $peer" | bc -l)"

@@ -279,49 +279,107 @@ TEST (BlockProcessing, DuckerBlockGivesWhatItGivesSampleBySample)
     }
 }
 
-TEST (BlockProcessing, ProcessorMatchesThePerSampleReferenceWithParametersThrownBetweenBlocks)
+namespace
+{
+/** Runs the processor and the per-sample reference side by side over a test signal,
+    with parameters thrown between blocks, and returns the largest difference between
+    their outputs (and of their ducking meters, in dB). */
+struct ProcessorComparison
+{
+    float largestDifference = 0.0f, largestMeterDifference = 0.0f;
+    bool identical = true;
+    double outputRms = 0.0;
+};
+
+ProcessorComparison compareWithReference (double rate, int blockSize, bool duckingAllowed)
+{
+    const auto length = (int) (rate * 1.5);
+    juce::AudioBuffer<float> buffer (2, length);
+    const auto l = testSignal (length, 14), r = testSignal (length, 15);
+    buffer.copyFrom (0, 0, l.data(), length);
+    buffer.copyFrom (1, 0, r.data(), length);
+    auto expected = buffer;
+
+    EmberluneAudioProcessor processor;
+    ReferenceProcessor reference (processor.apvts);
+    setParam (processor, ParamIDs::duckEnabled, duckingAllowed ? 1.0f : 0.0f);
+    processor.prepareToPlay (rate, 4096);
+    reference.prepare (rate, 4096);
+
+    std::mt19937 rng (16);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    juce::MidiBuffer midi;
+    ProcessorComparison result;
+    auto blocks = 0;
+
+    forEachBlock (length, blockSize, 17, [&] (int start, int n)
+    {
+        // Every few blocks a few parameters jump, as automation or a preset would move
+        // them; the mix glides, ducking (where allowed) switches on and off.
+        if (++blocks % 3 == 0)
+            for (const auto* id : ParamIDs::all)
+                if (unit (rng) < 0.3f && (duckingAllowed || std::string (id) != ParamIDs::duckEnabled))
+                    processor.apvts.getParameter (id)->setValueNotifyingHost (unit (rng));
+
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
+        juce::AudioBuffer<float> referenceBlock (expected.getArrayOfWritePointers(), 2, start, n);
+        processor.processBlock (block, midi);
+        reference.process (referenceBlock);
+
+        const auto meter = processor.duckingDb.load();
+        result.largestMeterDifference = std::max (result.largestMeterDifference, std::abs (meter - reference.getDuckingDb()));
+        result.identical = result.identical && meter == reference.getDuckingDb();
+    });
+
+    for (int c = 0; c < 2; ++c)
+    {
+        result.identical = result.identical && sameBits (buffer.getReadPointer (c), expected.getReadPointer (c), length);
+        for (int i = 0; i < length; ++i)
+            result.largestDifference = std::max (result.largestDifference,
+                                                 std::abs (buffer.getSample (c, i) - expected.getSample (c, i)));
+    }
+
+    result.outputRms = rms (buffer.getReadPointer (0), length);
+    return result;
+}
+} // namespace
+
+TEST (BlockProcessing, ProcessorWithoutDuckingMatchesThePerSampleReferenceBitForBit)
 {
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {
         for (const auto blockSize : blockSizes)
         {
             SCOPED_TRACE (describe (rate, blockSize));
-            const auto length = (int) (rate * 1.5);
-            juce::AudioBuffer<float> buffer (2, length);
-            const auto l = testSignal (length, 14), r = testSignal (length, 15);
-            buffer.copyFrom (0, 0, l.data(), length);
-            buffer.copyFrom (1, 0, r.data(), length);
-            auto expected = buffer;
-
-            EmberluneAudioProcessor processor;
-            ReferenceProcessor reference (processor.apvts);
-            processor.prepareToPlay (rate, 4096);
-            reference.prepare (rate, 4096);
-
-            std::mt19937 rng (16);
-            std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-            juce::MidiBuffer midi;
-            auto blocks = 0;
-
-            forEachBlock (length, blockSize, 17, [&] (int start, int n)
-            {
-                // Every few blocks a few parameters jump, as automation or a preset would
-                // move them; the mix glides, ducking switches on and off.
-                if (++blocks % 3 == 0)
-                    for (const auto* id : ParamIDs::all)
-                        if (unit (rng) < 0.3f)
-                            processor.apvts.getParameter (id)->setValueNotifyingHost (unit (rng));
-
-                juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
-                juce::AudioBuffer<float> referenceBlock (expected.getArrayOfWritePointers(), 2, start, n);
-                processor.processBlock (block, midi);
-                reference.process (referenceBlock);
-
-                ASSERT_EQ (processor.duckingDb.load(), reference.getDuckingDb()) << "block at " << start;
-            });
-
-            for (int c = 0; c < 2; ++c)
-                EXPECT_TRUE (sameBits (buffer.getReadPointer (c), expected.getReadPointer (c), length)) << "channel " << c;
+            const auto result = compareWithReference (rate, blockSize, false);
+            EXPECT_TRUE (result.identical) << "largest difference " << result.largestDifference;
+            EXPECT_GT (result.outputRms, 1.0e-3);
         }
     }
+}
+
+TEST (BlockProcessing, ProcessorWithDuckingStaysWithinATolerance)
+{
+    // Not bit for bit: the ducker's logarithm and exponential are our own vectorised
+    // ones (at most 1 ulp from the true value, see ExpLog), the reference uses the C
+    // library's, and the two may round a gain differently in the last bit.
+    auto largest = 0.0f;
+    auto identicalRuns = 0;
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const auto blockSize : blockSizes)
+        {
+            SCOPED_TRACE (describe (rate, blockSize));
+            const auto result = compareWithReference (rate, blockSize, true);
+            EXPECT_LE (result.largestDifference, 1.0e-5f);
+            EXPECT_LE (result.largestMeterDifference, 1.0e-4f);
+            EXPECT_GT (result.outputRms, 1.0e-3);
+            largest = std::max (largest, result.largestDifference);
+            identicalRuns += result.identical ? 1 : 0;
+        }
+    }
+
+    std::printf ("with ducking: largest difference from the reference %g; %d of %d runs identical\n",
+                 (double) largest, identicalRuns, (int) (3 * std::size (blockSizes)));
 }

@@ -1,10 +1,39 @@
 #include "Ducker.h"
 
+#include "ExpLog.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
+using emberlune::detail::select;
+
+// The logarithm is taken everywhere and used only above the threshold; the choices
+// are made by masking (`select`) so that the loop has no branches and compiles to
+// vector code. The arithmetic is processSample's: min (overDb / 24, 1) * depth.
+void levelsToTargets (float* data, int n, float thresholdGain, float thresholdDb, float depthDb) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto level = data[i];
+        const auto overDb = emberlune::logOf (level) * Ducker::neperToDb - thresholdDb;
+        const auto fraction = overDb / 24.0f;
+        const auto target = select (1.0f < fraction, 1.0f, fraction) * depthDb;
+        data[i] = select (level > thresholdGain, target, 0.0f);
+    }
+}
+
+void reductionsToGains (float* data, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto reduction = data[i];
+        const auto gain = emberlune::expOf (-reduction * Ducker::dbToNeper);
+        data[i] = select (reduction < 0.001f, 1.0f, gain);
+    }
+}
+
 // Times are floored at 0.1 ms so that zero or negative times cannot divide by zero.
 float smoothingCoeff (float fs, float timeMs) noexcept
 {
@@ -45,7 +74,7 @@ float Ducker::processSample (float level) noexcept
     // Only a level above the threshold costs a logarithm.
     if (envelope > thresholdGain)
     {
-        const auto overDb = std::log (envelope) * neperToDb - thresholdDb;
+        const auto overDb = emberlune::logOf (envelope) * neperToDb - thresholdDb;
         target = std::min (overDb / 24.0f, 1.0f) * depthDb;
     }
 
@@ -60,23 +89,23 @@ float Ducker::processSample (float level) noexcept
         return 1.0f;
     }
 
-    return std::exp (-reductionDb * dbToNeper);
+    return emberlune::expOf (-reductionDb * dbToNeper);
 }
 
 void Ducker::process (float* data, int numSamples) noexcept
 {
     // The peak follower: serial, but only a multiply and a max per sample.
-    auto env = envelope;
+    auto follower = envelope;
     auto everAbove = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        env = std::max (env * peakReleaseCoeff, data[i]);
-        data[i] = env;
-        everAbove = everAbove || env > thresholdGain;
+        follower = std::max (follower * peakReleaseCoeff, data[i]);
+        data[i] = follower;
+        everAbove = everAbove || follower > thresholdGain;
     }
 
-    envelope = env;
+    envelope = follower;
 
     // Nothing reduced and nothing to reduce (the level stayed at or below the threshold,
     // or the depth is 0, which makes every target 0): the smoother stays at 0 and every
@@ -88,19 +117,8 @@ void Ducker::process (float* data, int numSamples) noexcept
         return;
     }
 
-    // Targets: independent per sample, so the logarithms need not wait for each other.
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto target = 0.0f;
-
-        if (data[i] > thresholdGain)
-        {
-            const auto overDb = std::log (data[i]) * neperToDb - thresholdDb;
-            target = std::min (overDb / 24.0f, 1.0f) * depthDb;
-        }
-
-        data[i] = target;
-    }
+    // Targets: independent per sample, so this pass runs as vector code.
+    levelsToTargets (data, numSamples, thresholdGain, thresholdDb, depthDb);
 
     // The attack/release smoother: serial.
     auto reduction = reductionDb;
@@ -120,6 +138,5 @@ void Ducker::process (float* data, int numSamples) noexcept
     reductionDb = reduction;
 
     // Gains: independent per sample again.
-    for (int i = 0; i < numSamples; ++i)
-        data[i] = data[i] < 0.001f ? 1.0f : std::exp (-data[i] * dbToNeper);
+    reductionsToGains (data, numSamples);
 }

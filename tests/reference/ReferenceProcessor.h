@@ -2,7 +2,7 @@
 
 #include "ReferenceReverbEngine.h"
 
-#include "dsp/Ducker.h"
+#include "ReferenceDucker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -28,7 +28,7 @@ private:
 
     juce::AudioProcessorValueTreeState& apvts;
     ReferenceReverbEngine reverb;
-    Ducker ducker;
+    ReferenceDucker ducker;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
     juce::AudioBuffer<float> dryBuffer;
     std::vector<float> duckGains;
