@@ -1,0 +1,714 @@
+// A small VST3 host built on JUCE's hosting that checks a built Emberlune.vst3 the way
+// a host application meets it: identity, parameters, audio, saved state, editor.
+//
+// The same source is compiled natively for Linux and, with MinGW, for Windows (run under
+// Wine there). The Linux run writes reference files (its input, renders and a saved
+// state); the Windows run reads them, so the Windows bundle is held to what the Linux
+// bundle does with the same input and settings, and must load the Linux bundle's state.
+//
+//   emberlune_host_check [--bundle PATH] [--write-reference DIR | --compare-reference DIR]
+//                        [--tolerance X] [--editor-picture FILE.png] [--no-editor]
+//
+// Prints one line per check and a closing "N passed, N failed" line; exits non-zero
+// when any check failed.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "ParamIDs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <vector>
+
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
+
+namespace
+{
+//==============================================================================
+struct Options
+{
+    juce::String bundle;
+    juce::File writeDir, compareDir;
+    juce::File editorPicture;
+    float tolerance = 1.0e-6f;
+    bool editor = true;
+};
+
+int passed = 0, failed = 0;
+
+/** Runs one named check; a check reports a failure by returning a non-empty reason. */
+void check (const juce::String& name, const std::function<juce::String()>& body)
+{
+    juce::String reason;
+    try
+    {
+        reason = body();
+    }
+    catch (const std::exception& e)
+    {
+        reason = juce::String ("exception: ") + e.what();
+    }
+
+    if (reason.isEmpty())
+    {
+        ++passed;
+        std::cout << "PASS  " << name << std::endl;
+    }
+    else
+    {
+        ++failed;
+        std::cout << "FAIL  " << name << ": " << reason << std::endl;
+    }
+}
+
+void note (const juce::String& text)
+{
+    std::cout << "      " << text << std::endl;
+}
+
+//==============================================================================
+// What the host shows for each parameter at its default, in host order.
+struct Row { const char* name; const char* text; const char* label; };
+const Row defaults[] {
+    { "Mix", "30", "%" }, { "Decay", "2.00", "s" }, { "Damping", "30", "%" },
+    { "Pre-Delay", "20.0", "ms" }, { "Diffusion", "70", "%" }, { "Mod Depth", "20", "%" },
+    { "Mod Rate", "0.50", "Hz" }, { "Low Cut", "250", "Hz" }, { "High Cut", "12000", "Hz" },
+    { "Duck Depth", "24.0", "dB" }, { "Duck Threshold", "-40.0", "dB" },
+    { "Duck Attack", "10.0", "ms" }, { "Duck Release", "250", "ms" }, { "Ducking", "On", "" },
+};
+constexpr int numParams = (int) std::size (ParamIDs::all);
+static_assert (std::size (defaults) == std::size (ParamIDs::all));
+
+// The settings the reference renders use: every parameter away from its default, with
+// ducking on and a threshold the input's bursts cross.
+const std::pair<const char*, const char*> renderSettings[] {
+    { "Mix", "45" }, { "Decay", "3.50" }, { "Damping", "45" }, { "Pre-Delay", "35.0" },
+    { "Diffusion", "75" }, { "Mod Depth", "40" }, { "Mod Rate", "1.20" }, { "Low Cut", "150" },
+    { "High Cut", "8000" }, { "Duck Depth", "18.0" }, { "Duck Threshold", "-30.0" },
+    { "Duck Attack", "5.0" }, { "Duck Release", "200" }, { "Ducking", "On" },
+};
+
+//==============================================================================
+juce::String bundlePath;
+
+juce::PluginDescription describe()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundlePath);
+    if (found.size() != 1)
+        return {};
+    return *found[0];
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (double rate, int block)
+{
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (describe(), rate, block, error);
+    if (instance == nullptr)
+        throw std::runtime_error (("could not load the plug-in: " + error).toStdString());
+    return instance;
+}
+
+juce::AudioProcessorParameter* findParam (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    throw std::runtime_error (("no parameter named " + name).toStdString());
+}
+
+/** Sets values from their display texts, as a host's automation would. */
+void applySettings (juce::AudioPluginInstance& plugin)
+{
+    for (const auto& [name, text] : renderSettings)
+    {
+        auto* param = findParam (plugin, name);
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (param->getValueForText (text));
+        param->endChangeGesture();
+    }
+}
+
+juce::StringArray paramTexts (juce::AudioPluginInstance& plugin)
+{
+    juce::StringArray texts;
+    for (auto* p : plugin.getParameters())
+        texts.add (p->getName (100) + "=" + p->getCurrentValueAsText());
+    return texts;
+}
+
+std::vector<float> paramValues (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> v;
+    for (auto* p : plugin.getParameters())
+        v.push_back (p->getValue());
+    return v;
+}
+
+//==============================================================================
+/** Noise bursts with a triangle tone, loud enough to duck the reverb, apart enough for
+    the tail to bloom in between, and a silent second at the end for the tail. Built
+    from integers and plain arithmetic only, so every platform makes the same samples. */
+juce::AudioBuffer<float> makeInput (double rate, double seconds)
+{
+    const auto n = (int) (rate * seconds);
+    const auto silentFrom = (int) (rate * (seconds - 1.0));
+    const auto period = (int) (rate * 0.6), burst = (int) (rate * 0.2);
+    const auto toneStep = 4.0f * 220.0f / (float) rate;
+
+    juce::AudioBuffer<float> b (2, n);
+    juce::Random left (11), right (12);
+    float phase = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        phase += toneStep;
+        if (phase >= 4.0f)
+            phase -= 4.0f;
+        const auto triangle = phase < 2.0f ? phase - 1.0f : 3.0f - phase;
+        const auto on = i < silentFrom && (i % period) < burst;
+        const auto l = 2.0f * left.nextFloat() - 1.0f, r = 2.0f * right.nextFloat() - 1.0f;
+        b.setSample (0, i, on ? 0.35f * l + 0.2f * triangle : 0.0f);
+        b.setSample (1, i, on ? 0.35f * r + 0.2f * triangle : 0.0f);
+    }
+    return b;
+}
+
+void render (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int block)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += block)
+    {
+        const auto n = std::min (block, audio.getNumSamples() - start);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n);
+        plugin.processBlock (view, midi);
+    }
+}
+
+//==============================================================================
+// Reference files: raw little-endian float32, one channel after the other.
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk())
+        throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            out.writeFloat (audio.getSample (c, i));
+}
+
+juce::AudioBuffer<float> readAudio (const juce::File& file, int channels)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        throw std::runtime_error (("cannot read " + file.getFullPathName()).toStdString());
+    const auto n = (int) (in.getTotalLength() / (4 * channels));
+    juce::AudioBuffer<float> audio (channels, n);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+            audio.setSample (c, i, in.readFloat());
+    return audio;
+}
+
+void writeBytes (const juce::File& file, const juce::MemoryBlock& data)
+{
+    if (! file.replaceWithData (data.getData(), data.getSize()))
+        throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
+}
+
+juce::MemoryBlock readBytes (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        throw std::runtime_error (("cannot read " + file.getFullPathName()).toStdString());
+    return data;
+}
+
+//==============================================================================
+void checkIdentity()
+{
+    check ("bundle describes itself", []() -> juce::String {
+        if (! juce::File (bundlePath).exists())
+            return "no bundle at " + bundlePath;
+        const auto d = describe();
+        juce::StringArray wrong;
+        if (d.name != "Emberlune")              wrong.add ("name " + d.name);
+        if (d.manufacturerName != "Tarnwick")   wrong.add ("manufacturer " + d.manufacturerName);
+        if (d.version != "1.0.0")               wrong.add ("version " + d.version);
+        if (d.pluginFormatName != "VST3")       wrong.add ("format " + d.pluginFormatName);
+        if (d.category != "Fx|Reverb")          wrong.add ("category " + d.category);
+        if (d.isInstrument)                     wrong.add ("is an instrument");
+        if (d.numInputChannels != 2)            wrong.add ("inputs " + juce::String (d.numInputChannels));
+        if (d.numOutputChannels != 2)           wrong.add ("outputs " + juce::String (d.numOutputChannels));
+        return wrong.joinIntoString (", ");
+    });
+}
+
+void checkParameters()
+{
+    check ("fourteen parameters in host order, with their defaults", []() -> juce::String {
+        auto plugin = load (48000.0, 512);
+        const auto& params = plugin->getParameters();
+        // The wrapper adds its own bypass parameter after ours.
+        if (params.size() != numParams + 1)
+            return "expected " + juce::String (numParams + 1) + " parameters, got " + juce::String (params.size());
+
+        juce::StringArray wrong;
+        for (int i = 0; i < numParams; ++i)
+        {
+            auto* p = params[i];
+            const auto& row = defaults[i];
+            if (p->getName (100) != row.name)
+                wrong.add (juce::String (i) + ": name " + p->getName (100) + ", expected " + row.name);
+            if (p->getCurrentValueAsText() != row.text)
+                wrong.add (juce::String (row.name) + ": " + p->getCurrentValueAsText() + ", expected " + row.text);
+            if (p->getLabel() != row.label)
+                wrong.add (juce::String (row.name) + ": label " + p->getLabel());
+            if (! p->isAutomatable())
+                wrong.add (juce::String (row.name) + ": not automatable");
+
+            // The VST3 ID is the hash of the parameter's string ID.
+            auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
+            const auto expectedId = juce::String ((juce::uint32) juce::String (ParamIDs::all[i]).hashCode() & 0x7fffffff);
+            if (hosted == nullptr || hosted->getParameterID() != expectedId)
+                wrong.add (juce::String (row.name) + ": ID is not the hash of " + ParamIDs::all[i]);
+        }
+        if (std::abs (plugin->getTailLengthSeconds() - 2.2) > 1.0e-9)
+            wrong.add ("tail " + juce::String (plugin->getTailLengthSeconds()));
+        if (plugin->getLatencySamples() != 0)
+            wrong.add ("latency " + juce::String (plugin->getLatencySamples()));
+        return wrong.joinIntoString ("; ");
+    });
+}
+
+void checkDryPath()
+{
+    check ("Mix at 0 passes the input through untouched", []() -> juce::String {
+        auto plugin = load (44100.0, 512);
+        findParam (*plugin, "Mix")->setValueNotifyingHost (0.0f);
+        plugin->prepareToPlay (44100.0, 512);
+        const auto input = makeInput (44100.0, 2.0);
+        auto audio = input;
+        render (*plugin, audio, 512);
+        plugin->releaseResources();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                if (audio.getSample (c, i) != input.getSample (c, i))
+                    return "sample " + juce::String (i) + " of channel " + juce::String (c) + " changed";
+        return {};
+    });
+}
+
+/** The saved state with the render settings: made here when writing references, the
+    Linux bundle's own when comparing. */
+juce::MemoryBlock referenceState;
+juce::StringArray referenceTexts;
+
+void checkState (const Options& options)
+{
+    check ("automated settings read back and survive save and restore", []() -> juce::String {
+        auto first = load (48000.0, 512);
+        applySettings (*first);
+        juce::StringArray wrong;
+        for (const auto& [name, text] : renderSettings)
+            if (findParam (*first, name)->getCurrentValueAsText() != text)
+                wrong.add (juce::String (name) + " reads " + findParam (*first, name)->getCurrentValueAsText());
+
+        juce::MemoryBlock state;
+        first->getStateInformation (state);
+        if (state.isEmpty())
+            return "empty state";
+
+        auto second = load (48000.0, 512);
+        second->setStateInformation (state.getData(), (int) state.getSize());
+        if (paramTexts (*second) != paramTexts (*first))
+            wrong.add ("restored: " + paramTexts (*second).joinIntoString (", "));
+
+        // Both instances now sound the same, to the bit.
+        first->prepareToPlay (48000.0, 512);
+        second->prepareToPlay (48000.0, 512);
+        auto x = makeInput (48000.0, 1.5), y = x;
+        render (*first, x, 512);
+        render (*second, y, 512);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < x.getNumSamples(); ++i)
+                if (x.getSample (c, i) != y.getSample (c, i))
+                    return "restored instance sounds different from sample " + juce::String (i);
+
+        referenceState = state;
+        referenceTexts = paramTexts (*first);
+        return wrong.joinIntoString ("; ");
+    });
+
+    check ("garbage offered as state changes nothing", []() -> juce::String {
+        auto plugin = load (48000.0, 512);
+        applySettings (*plugin);
+        const auto before = paramValues (*plugin);
+        juce::MemoryBlock garbage (333);
+        juce::Random random (9);
+        random.fillBitsRandomly (garbage.getData(), garbage.getSize());
+        plugin->setStateInformation (garbage.getData(), (int) garbage.getSize());
+        return paramValues (*plugin) == before ? juce::String() : juce::String ("parameters changed");
+    });
+
+    if (options.writeDir != juce::File())
+    {
+        check ("state written for the other platform", [&]() -> juce::String {
+            writeBytes (options.writeDir.getChildFile ("state.bin"), referenceState);
+            options.writeDir.getChildFile ("state-params.txt").replaceWithText (referenceTexts.joinIntoString ("\n"));
+            return {};
+        });
+    }
+
+    if (options.compareDir != juce::File())
+    {
+        check ("loads the state saved by the Linux build", [&]() -> juce::String {
+            const auto linuxState = readBytes (options.compareDir.getChildFile ("state.bin"));
+            juce::StringArray expected;
+            expected.addLines (options.compareDir.getChildFile ("state-params.txt").loadFileAsString());
+
+            auto plugin = load (48000.0, 512);
+            plugin->setStateInformation (linuxState.getData(), (int) linuxState.getSize());
+            const auto texts = paramTexts (*plugin);
+            if (texts != expected)
+                return "shows " + texts.joinIntoString (", ") + "; the Linux build showed " + expected.joinIntoString (", ");
+            if (texts != referenceTexts)
+                return "differs from the same settings made here";
+
+            note (linuxState == referenceState ? "the saved state is byte-identical to the Linux build's"
+                                               : "the saved state differs in bytes from the Linux build's (same values)");
+            referenceState = linuxState;
+            return {};
+        });
+    }
+}
+
+void checkRender (const Options& options, double rate, int block)
+{
+    const auto name = juce::String (juce::roundToInt (rate)) + " Hz";
+    check ("renders 4 s at " + name + " in blocks of " + juce::String (block), [&]() -> juce::String {
+        if (referenceState.isEmpty())
+            return "no state to render with";
+
+        const auto inputFile = "input-" + juce::String (juce::roundToInt (rate)) + ".f32";
+        const auto outputFile = "render-" + juce::String (juce::roundToInt (rate)) + ".f32";
+
+        auto input = makeInput (rate, 4.0);
+        if (options.compareDir != juce::File())
+        {
+            const auto linuxInput = readAudio (options.compareDir.getChildFile (inputFile), 2);
+            if (linuxInput.getNumSamples() != input.getNumSamples())
+                return "the Linux input has " + juce::String (linuxInput.getNumSamples()) + " samples";
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    if (linuxInput.getSample (c, i) != input.getSample (c, i))
+                        return "the input made here differs from the Linux one at sample " + juce::String (i);
+        }
+
+        auto plugin = load (rate, block);
+        plugin->setStateInformation (referenceState.getData(), (int) referenceState.getSize());
+        plugin->prepareToPlay (rate, block);
+        auto audio = input;
+        render (*plugin, audio, block);
+        plugin->releaseResources();
+
+        // What holds on any platform: finite, bounded, wet, with a tail after the input.
+        const auto n = audio.getNumSamples();
+        const auto silentFrom = (int) (rate * 3.0);
+        float tail = 0.0f, wet = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const auto s = audio.getSample (c, i);
+                if (! std::isfinite (s) || std::abs (s) > 4.0f)
+                    return "sample " + juce::String (i) + " is " + juce::String (s);
+                wet = std::max (wet, std::abs (s - input.getSample (c, i)));
+                if (i >= silentFrom)
+                    tail = std::max (tail, std::abs (s));
+            }
+        if (wet < 1.0e-3f)
+            return "the output is the input";
+        if (tail < 1.0e-4f)
+            return "no reverb tail after the input stops";
+
+        if (options.writeDir != juce::File())
+        {
+            writeAudio (options.writeDir.getChildFile (inputFile), input);
+            writeAudio (options.writeDir.getChildFile (outputFile), audio);
+        }
+
+        if (options.compareDir != juce::File())
+        {
+            const auto linux = readAudio (options.compareDir.getChildFile (outputFile), 2);
+            if (linux.getNumSamples() != n)
+                return "the Linux render has " + juce::String (linux.getNumSamples()) + " samples, this one " + juce::String (n);
+            double maxDiff = 0.0;
+            int differing = 0, worstAt = 0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto d = std::abs ((double) audio.getSample (c, i) - (double) linux.getSample (c, i));
+                    if (d > 0.0)
+                        ++differing;
+                    if (d > maxDiff)
+                    {
+                        maxDiff = d;
+                        worstAt = i;
+                    }
+                }
+            note ("against the Linux render: max abs difference " + juce::String (maxDiff, 10)
+                  + " (at sample " + juce::String (worstAt) + "), " + juce::String (differing) + " of "
+                  + juce::String (2 * n) + " samples differ, output peak " + juce::String (audio.getMagnitude (0, n), 4));
+            if (maxDiff > options.tolerance)
+                return "differs from the Linux render by " + juce::String (maxDiff, 10) + ", more than "
+                       + juce::String (options.tolerance, 10);
+        }
+        return {};
+    });
+}
+
+void checkLoadUnload()
+{
+    check ("loads and unloads twenty times", []() -> juce::String {
+        for (int i = 0; i < 20; ++i)
+        {
+            auto plugin = load (44100.0, 128);
+            if (i % 5 == 0)
+            {
+                plugin->prepareToPlay (44100.0, 128);
+                auto audio = makeInput (44100.0, 1.1);
+                render (*plugin, audio, 128);
+                plugin->releaseResources();
+            }
+        }
+        return {};
+    });
+}
+
+//==============================================================================
+#if JUCE_WINDOWS
+/** Finds a window the plug-in's DLL created inside the host's window. */
+HWND findPluginWindow (HWND top)
+{
+    struct Search { HMODULE module; HWND found; } search { GetModuleHandleW (L"Emberlune.vst3"), nullptr };
+    if (search.module == nullptr)
+        return nullptr;
+    EnumChildWindows (top, [] (HWND h, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<Search*> (param);
+        if ((HMODULE) GetWindowLongPtrW (h, GWLP_HINSTANCE) == s.module && IsWindowVisible (h))
+        {
+            s.found = h;
+            return FALSE;
+        }
+        return TRUE;
+    }, (LPARAM) &search);
+    return search.found;
+}
+
+/** Reads back what the plug-in's window shows. */
+juce::Image capture (HWND window)
+{
+    RECT r {};
+    GetClientRect (window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0)
+        return {};
+
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof (BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+
+    HDC source = GetDC (window);
+    HDC memory = CreateCompatibleDC (source);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection (memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto old = SelectObject (memory, bitmap);
+    BitBlt (memory, 0, 0, w, h, source, 0, 0, SRCCOPY);
+    GdiFlush();
+
+    juce::Image image (juce::Image::RGB, w, h, false);
+    {
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+        auto* pixels = static_cast<const uint32_t*> (bits);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                data.setPixelColour (x, y, juce::Colour ((juce::uint32) (pixels[y * w + x] | 0xff000000u)));
+    }
+
+    SelectObject (memory, old);
+    DeleteObject (bitmap);
+    DeleteDC (memory);
+    ReleaseDC (window, source);
+    return image;
+}
+#endif
+
+void checkEditor (const Options& options)
+{
+    check ("editor opens in a window and closes", [&]() -> juce::String {
+        auto plugin = load (48000.0, 512);
+        if (! plugin->hasEditor())
+            return "the plug-in says it has no editor";
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        if (editor == nullptr)
+            return "no editor created";
+
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+
+        const auto size = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+        note ("editor size " + size);
+        juce::StringArray wrong;
+        if (editor->getWidth() < 200 || editor->getHeight() < 150)
+            wrong.add ("editor is only " + size);
+
+        if (options.writeDir != juce::File())
+            options.writeDir.getChildFile ("editor-size.txt").replaceWithText (size);
+        if (options.compareDir != juce::File())
+        {
+            const auto linuxSize = options.compareDir.getChildFile ("editor-size.txt").loadFileAsString().trim();
+            if (linuxSize != size)
+                wrong.add ("editor is " + size + ", the Linux build's " + linuxSize);
+        }
+
+       #if JUCE_WINDOWS
+        auto* peer = editor->getPeer();
+        auto window = findPluginWindow (peer != nullptr ? (HWND) peer->getNativeHandle() : nullptr);
+        if (window == nullptr)
+        {
+            wrong.add ("the plug-in made no window inside the host's");
+        }
+        else
+        {
+            // A painted editor shows many colours; a blank or unpainted one a few.
+            const auto image = capture (window);
+            std::set<juce::uint32> colours;
+            for (int y = 0; y < image.getHeight(); y += 2)
+                for (int x = 0; x < image.getWidth(); x += 2)
+                    colours.insert (image.getPixelAt (x, y).getARGB());
+            note ("plug-in window " + juce::String (image.getWidth()) + "x" + juce::String (image.getHeight())
+                  + ", " + juce::String ((int) colours.size()) + " distinct colours");
+            if (colours.size() < 32)
+                wrong.add ("the plug-in's window looks unpainted (" + juce::String ((int) colours.size()) + " colours)");
+
+            if (options.editorPicture != juce::File() && image.isValid())
+            {
+                options.editorPicture.deleteFile();
+                juce::FileOutputStream out (options.editorPicture);
+                juce::PNGImageFormat png;
+                if (! out.openedOk() || ! png.writeImageToStream (image, out))
+                    wrong.add ("cannot write " + options.editorPicture.getFullPathName());
+            }
+        }
+       #endif
+
+        editor->setVisible (false);
+        editor->removeFromDesktop();
+        plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+        // Still processes after the editor went away.
+        plugin->prepareToPlay (48000.0, 512);
+        auto audio = makeInput (48000.0, 1.1);
+        render (*plugin, audio, 512);
+        plugin->releaseResources();
+        return wrong.joinIntoString ("; ");
+    });
+}
+
+//==============================================================================
+bool parse (int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        auto next = [&]() -> juce::String {
+            if (i + 1 >= argc)
+                throw std::runtime_error ((arg + " needs a value").toStdString());
+            return juce::String (argv[++i]);
+        };
+        if (arg == "--bundle")                  options.bundle = next();
+        else if (arg == "--write-reference")    options.writeDir = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--compare-reference")  options.compareDir = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--tolerance")          options.tolerance = next().getFloatValue();
+        else if (arg == "--editor-picture")     options.editorPicture = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--no-editor")          options.editor = false;
+        else
+        {
+            std::cerr << "unknown argument " << arg << std::endl;
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    Options options;
+   #ifdef EMBERLUNE_VST3_BUNDLE
+    options.bundle = EMBERLUNE_VST3_BUNDLE;
+   #endif
+    try
+    {
+        if (! parse (argc, argv, options))
+            return 2;
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << e.what() << std::endl;
+        return 2;
+    }
+    if (options.bundle.isEmpty())
+    {
+        std::cerr << "no bundle given (--bundle PATH)" << std::endl;
+        return 2;
+    }
+    if (options.writeDir != juce::File() && ! options.writeDir.createDirectory())
+    {
+        std::cerr << "cannot create " << options.writeDir.getFullPathName() << std::endl;
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (options.bundle);
+   #if JUCE_WINDOWS
+    // JUCE 7's hosting on Windows opens the path it is given as the DLL itself, as its
+    // scanner finds it: the module inside the bundle's architecture folder.
+    if (bundle.isDirectory())
+        bundle = bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+   #endif
+    bundlePath = bundle.getFullPathName();
+    std::cout << "Checking " << bundlePath << std::endl;
+
+    checkIdentity();
+    checkParameters();
+    checkDryPath();
+    checkState (options);
+    checkRender (options, 44100.0, 441);
+    checkRender (options, 48000.0, 512);
+    checkLoadUnload();
+    if (options.editor)
+        checkEditor (options);
+
+    std::cout << passed << " passed, " << failed << " failed" << std::endl;
+    return failed == 0 && passed > 0 ? 0 : 1;
+}
