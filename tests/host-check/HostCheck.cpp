@@ -23,6 +23,10 @@
 #include <set>
 #include <vector>
 
+#if JUCE_LINUX
+ #include <X11/Xlib.h>
+#endif
+
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
   #define NOMINMAX
@@ -619,9 +623,8 @@ void checkEditor (const Options& options)
         }
        #endif
 
-        editor->setVisible (false);
-        editor->removeFromDesktop();
-        plugin->editorBeingDeleted (editor.get());
+        // Closed as a host closes it: the plug-in's view is removed while the window it
+        // lives in still exists, and the window goes after.
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
@@ -633,6 +636,25 @@ void checkEditor (const Options& options)
         return wrong.joinIntoString ("; ");
     });
 }
+
+//==============================================================================
+#if JUCE_LINUX
+/** A desktop's window manager creates the window-manager atoms; a bare X server such as
+    Xvfb has none, and JUCE 7.0.5 then sets a window property with atom 0, which Xlib
+    treats as fatal. Creating them first stands in for the window manager. The connection
+    stays open: an X server that loses its last client resets and forgets its atoms. */
+void createWindowManagerAtoms()
+{
+    static auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                        "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                        "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN" })
+        XInternAtom (display, name, False);
+    XSync (display, False);
+}
+#endif
 
 //==============================================================================
 bool parse (int argc, char** argv, Options& options)
@@ -687,6 +709,11 @@ int main (int argc, char** argv)
         std::cerr << "cannot create " << options.writeDir.getFullPathName() << std::endl;
         return 2;
     }
+
+   #if JUCE_LINUX
+    if (options.editor)
+        createWindowManagerAtoms();
+   #endif
 
     juce::ScopedJuceInitialiser_GUI juce;
     auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (options.bundle);

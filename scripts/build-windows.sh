@@ -1,0 +1,283 @@
+#!/usr/bin/env bash
+# Cross-builds Emberlune.vst3 for 64-bit Windows with Debian's MinGW-w64 and checks it:
+#
+#  1. installs the Debian packages it needs (MinGW-w64 with posix threads, MinGW zlib,
+#     Wine, Xvfb) and the native build's (scripts/setup.sh);
+#  2. builds libpng and libjpeg for MinGW from Debian's source packages into a prefix
+#     under the dependency folder: Debian's JUCE compiles against the system's image
+#     libraries, and Debian packages those for MinGW in binary form for zlib only;
+#  3. cross-builds the VST3 (editor included) and a small test host of our own, built
+#     on JUCE's VST3 hosting;
+#  4. checks the DLL's exports (GetPluginFactory, InitDll, ExitDll) and that it imports
+#     only DLLs that ship with Windows;
+#  5. runs the same host source natively against the Linux bundle to write reference
+#     renders and a saved state, then runs the Windows host under Wine against the
+#     Windows bundle, which compares its audio with the Linux references, loads the
+#     Linux state and opens the editor (under Xvfb).
+#
+# Any failure fails the script. Settings, all optional:
+#   EMBERLUNE_WINDOWS_BUILD_DIR  cross build folder             (default build-windows)
+#   EMBERLUNE_WINDOWS_DEPS_DIR   libpng/libjpeg sources, prefix  (default build-windows-deps)
+#   EMBERLUNE_LINUX_BUILD_DIR    an existing native build to take the Linux bundle and
+#                                host from (default: a VST3-only build made in
+#                                $EMBERLUNE_WINDOWS_BUILD_DIR-linux)
+#   EMBERLUNE_JOBS               parallel compile jobs          (default 2)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+win_dir=${EMBERLUNE_WINDOWS_BUILD_DIR:-build-windows}
+deps_dir=${EMBERLUNE_WINDOWS_DEPS_DIR:-build-windows-deps}
+linux_dir=${EMBERLUNE_LINUX_BUILD_DIR:-${win_dir}-linux}
+jobs=${EMBERLUNE_JOBS:-2}
+triple=x86_64-w64-mingw32
+toolchain=$root/cmake/toolchains/$triple.cmake
+
+mkdir -p "$win_dir" "$deps_dir"
+win_dir=$(cd "$win_dir" && pwd)
+deps_dir=$(cd "$deps_dir" && pwd)
+prefix=$deps_dir/prefix
+
+start=$(date +%s)
+step() { echo "== $* ($(( $(date +%s) - start )) s) =="; }
+fail() { echo "build-windows: $*" >&2; exit 1; }
+
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; else sudo=""; fi
+export DEBIAN_FRONTEND=noninteractive
+
+# ---------------------------------------------------------------------------------------
+step "Packages"
+bash scripts/setup.sh
+
+windows_packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev libz-mingw-w64-dev
+    wine wine64 fonts-wine
+    dpkg-dev xvfb xauth
+)
+missing=()
+for p in "${windows_packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# ---------------------------------------------------------------------------------------
+# Source entries for the same Debian archive the machine installs binaries from, so the
+# library sources match what Debian ships.
+debian_src_list=/etc/apt/sources.list.d/emberlune-debian-src.sources
+
+has_debian_deb_src() {
+    grep -qsE '^[[:space:]]*deb-src[[:space:]].*debian' /etc/apt/sources.list /etc/apt/sources.list.d/*.list && return 0
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -e "$f" ] || continue
+        awk 'BEGIN { RS = ""; found = 0 }
+             /Types:[^\n]*deb-src/ && /URIs:[^\n]*debian/ && !/Enabled:[ \t]*no/ { found = 1 }
+             END { exit !found }' "$f" && return 0
+    done
+    return 1
+}
+
+write_debian_deb_src() {
+    local tmp
+    tmp=$(mktemp)
+    {
+        # deb822 stanzas: the same archive, suites and keys, for sources.
+        for f in /etc/apt/sources.list.d/*.sources; do
+            [ -e "$f" ] || continue
+            awk 'BEGIN { RS = ""; ORS = "\n\n" }
+                 /Types:[^\n]*deb/ && /URIs:[^\n]*debian/ && !/Enabled:[ \t]*no/ {
+                     sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+        done
+        # One-line entries.
+        { grep -hsE '^[[:space:]]*deb[[:space:]].*debian' /etc/apt/sources.list /etc/apt/sources.list.d/*.list || true; } |
+            awk '{ sub(/^[ \t]*deb[ \t]+/, ""); split($0, a, " ");
+                   opts = ""; if (a[1] ~ /^\[/) { opts = $0; sub(/\].*/, "]", opts); sub(/^[^\]]*\][ \t]*/, "") }
+                   n = split($0, w, " ")
+                   printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:", w[1], w[2]
+                   for (i = 3; i <= n; i++) printf " %s", w[i]
+                   if (opts ~ /signed-by=/) { s = opts; sub(/.*signed-by=/, "", s); sub(/[ \]].*/, "", s); printf "\nSigned-By: %s", s }
+                   printf "\n\n" }'
+    } > "$tmp"
+    [ -s "$tmp" ] || fail "no Debian archive found in the apt sources to add source entries for"
+    $sudo install -m 0644 "$tmp" "$debian_src_list"
+    rm -f "$tmp"
+}
+
+fetch_sources() {
+    local src=$deps_dir/src
+    if ls -d "$src"/libpng1.6-*/ "$src"/libjpeg-turbo-*/ >/dev/null 2>&1; then
+        return
+    fi
+    if ! has_debian_deb_src; then
+        write_debian_deb_src
+        echo "Added source entries: $debian_src_list" >&2
+        $sudo apt-get update -qq
+    fi
+    rm -rf "$src.tmp"
+    mkdir -p "$src.tmp"
+    local codename package
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    for package in libpng1.6 libjpeg-turbo; do
+        # The newest source may sit in an update archive whose pool lags its index; the
+        # release's own suite is the fallback.
+        (cd "$src.tmp" && apt-get source -qq "$package" >/dev/null) ||
+            { [ -n "$codename" ] && (cd "$src.tmp" && apt-get source -qq "$package/$codename" >/dev/null); } ||
+            fail "apt-get source $package failed"
+    done
+    rm -rf "$src"
+    mv "$src.tmp" "$src"
+}
+
+cross_cmake() {
+    cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+}
+
+build_library() {
+    local name=$1 source_dir=$2
+    shift 2
+    local dir=$deps_dir/build/$name
+    cross_cmake -S "$source_dir" -B "$dir" -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$dir.log" 2>&1 ||
+        { cat "$dir.log"; fail "configuring $name failed"; }
+    cmake --build "$dir" -j "$jobs" >>"$dir.log" 2>&1 || { tail -50 "$dir.log"; fail "building $name failed"; }
+    cmake --install "$dir" >>"$dir.log" 2>&1 || { tail -50 "$dir.log"; fail "installing $name failed"; }
+}
+
+step "libpng and libjpeg for MinGW from Debian's sources"
+stamp=$prefix/.complete
+if [ ! -e "$stamp" ]; then
+    fetch_sources
+    mkdir -p "$deps_dir/build"
+    rm -rf "$prefix"
+    mingw_zlib=/usr/$triple/lib/libz.a
+    build_library libpng "$(ls -d "$deps_dir"/src/libpng1.6-*/ | head -1)" \
+        -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+        -DZLIB_LIBRARY="$mingw_zlib" -DZLIB_INCLUDE_DIR=/usr/$triple/include
+    build_library libjpeg "$(ls -d "$deps_dir"/src/libjpeg-turbo-*/ | head -1)" \
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+    # JUCE reads libjpeg's internal definitions too; Debian's -dev package installs
+    # jpegint.h for that reason, and so do we.
+    cp "$(ls -d "$deps_dir"/src/libjpeg-turbo-*/ | head -1)/jpegint.h" "$prefix/include/"
+    # libjpeg's Windows configuration leaves "boolean" to rpcndr.h when that came first.
+    # JUCE includes jpeglib.h inside a namespace of its own, after windows.h, and then
+    # names jpeglibNamespace::boolean; a C++ typedef of the same type may be repeated,
+    # so declaring it there always is harmless and keeps the library's ABI
+    # (unsigned char either way).
+    sed -i 's|^#ifndef __RPCNDR_H__ .*|#if !defined(__RPCNDR_H__) \|\| defined(__cplusplus)|' "$prefix/include/jconfig.h"
+    grep -q 'defined(__cplusplus)' "$prefix/include/jconfig.h" || fail "could not adapt jconfig.h"
+    touch "$stamp"
+fi
+echo "prefix: $prefix"
+
+# ---------------------------------------------------------------------------------------
+step "Cross build: Emberlune.vst3 and the host check for Windows"
+juce_dir=$(dirname "$(dpkg -L juce-tools juce-modules-source 2>/dev/null | grep -m1 '/JUCEConfig\.cmake$')")
+[ -f "$juce_dir/JUCEConfig.cmake" ] || fail "Debian's JUCE CMake package folder not found"
+cross_cmake -S . -B "$win_dir" \
+    -DEMBERLUNE_MINGW_PREFIX="$prefix" -DJUCE_DIR="$juce_dir" \
+    -DEMBERLUNE_PLUGIN_FORMATS=VST3 -DEMBERLUNE_BUILD_HOST_CHECK=ON \
+    -DEMBERLUNE_BUILD_TESTS=OFF -DEMBERLUNE_BUILD_RENDERER=OFF -DEMBERLUNE_BUILD_BENCHMARKS=OFF \
+    -DEMBERLUNE_SANITIZERS= -DEMBERLUNE_FUZZING=OFF -DEMBERLUNE_COPY_PLUGIN_AFTER_BUILD=OFF \
+    ${EMBERLUNE_WINDOWS_CMAKE_ARGS:-} >"$win_dir/configure.log" 2>&1 ||
+    { cat "$win_dir/configure.log"; fail "configuring the Windows build failed"; }
+cmake --build "$win_dir" -j "$jobs" --target Emberlune_VST3 emberlune_host_check >"$win_dir/build.log" 2>&1 ||
+    { grep -E -A5 'error|FAILED' "$win_dir/build.log" | head -80; fail "the Windows build failed (log: $win_dir/build.log)"; }
+
+bundle=$win_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3
+dll=$bundle/Contents/x86_64-win/Emberlune.vst3
+host_exe=$win_dir/tests/host-check/emberlune_host_check.exe
+[ -f "$dll" ] || fail "no DLL at $dll"
+[ -f "$host_exe" ] || fail "no host at $host_exe"
+echo "bundle: $bundle"
+
+# ---------------------------------------------------------------------------------------
+step "DLL exports and imports"
+objdump=$triple-objdump
+"$objdump" -p "$dll" >"$win_dir/dll-headers.txt"
+"$objdump" -f "$dll" | grep -q 'file format pei-x86-64' || fail "$dll is not a 64-bit Windows DLL"
+
+# Exported names, from the export table's name list.
+exports=$(awk '/^\[Ordinal\/Name Pointer\] Table/ { on = 1; next } on && NF == 0 { on = 0 } on { print $NF }' \
+    "$win_dir/dll-headers.txt")
+echo "exports: $(echo $exports)"
+for symbol in GetPluginFactory InitDll ExitDll; do
+    grep -qx "$symbol" <<<"$exports" || fail "the DLL does not export $symbol"
+done
+
+imports=$(awk '/DLL Name:/ { print $3 }' "$win_dir/dll-headers.txt")
+echo "imports: $(echo $imports)"
+[ -n "$imports" ] || fail "no import table found"
+# MinGW's runtime DLLs (libstdc++-6, libgcc_s_seh-1, libwinpthread-1) and the image
+# libraries' (zlib1, libpng16, libjpeg-62) are not on a user's machine: they must be
+# linked in. Anything else must be one of the DLLs every Windows system has.
+system_dlls=" advapi32.dll comdlg32.dll dxgi.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll
+  ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll version.dll wininet.dll
+  winmm.dll ws2_32.dll wsock32.dll rpcrt4.dll opengl32.dll comctl32.dll dwmapi.dll
+  uxtheme.dll crypt32.dll bcrypt.dll ucrtbase.dll "
+system_dlls=" $(echo $system_dlls) "
+for name in $imports; do
+    lower=${name,,}
+    case $lower in
+        lib*.dll|zlib*.dll) fail "the DLL imports $name, which Windows does not provide" ;;
+    esac
+    case $system_dlls in
+        *" $lower "*) ;;
+        *) fail "the DLL imports $name, which is not a Windows system DLL" ;;
+    esac
+done
+echo "imports only Windows system DLLs"
+
+# ---------------------------------------------------------------------------------------
+step "Linux references"
+if [ -z "${EMBERLUNE_LINUX_BUILD_DIR:-}" ]; then
+    cmake -S . -B "$linux_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DEMBERLUNE_PLUGIN_FORMATS=VST3 -DEMBERLUNE_BUILD_HOST_CHECK=ON \
+        -DEMBERLUNE_BUILD_TESTS=OFF -DEMBERLUNE_BUILD_RENDERER=OFF -DEMBERLUNE_BUILD_BENCHMARKS=OFF \
+        -DEMBERLUNE_SANITIZERS= -DEMBERLUNE_FUZZING=OFF >"$win_dir/linux-configure.log" 2>&1 ||
+        { cat "$win_dir/linux-configure.log"; fail "configuring the Linux build failed"; }
+fi
+cmake --build "$linux_dir" -j "$jobs" --target Emberlune_VST3 emberlune_host_check >"$win_dir/linux-build.log" 2>&1 ||
+    { grep -E -A5 'error|FAILED' "$win_dir/linux-build.log" | head -80; fail "the Linux build failed (log: $win_dir/linux-build.log)"; }
+
+reference=$win_dir/reference
+rm -rf "$reference"
+# Both runs pass the bundle explicitly, so the Linux build folder may be anywhere.
+linux_bundle=$(cd "$linux_dir" && pwd)/Emberlune_artefacts/Release/VST3/Emberlune.vst3
+timeout 600 xvfb-run -a "$linux_dir/tests/host-check/emberlune_host_check" \
+    --bundle "$linux_bundle" --write-reference "$reference" ||
+    fail "the host check failed on the Linux bundle"
+
+# ---------------------------------------------------------------------------------------
+step "Windows host under Wine"
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine) || fail "Wine not found"
+export WINEPREFIX=$win_dir/wine WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko: their installers would ask questions, and nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    timeout 300 "$wine" wineboot -i >"$win_dir/wineboot.log" 2>&1 ||
+        { cat "$win_dir/wineboot.log"; fail "wineboot failed"; }
+    timeout 120 wineserver -w || true
+fi
+
+# Wine maps the Linux file system to drive Z:.
+to_windows() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
+rm -f "$win_dir/editor-windows.png"
+status=0
+timeout 600 xvfb-run -a "$wine" "$host_exe" \
+    --bundle "$(to_windows "$bundle")" \
+    --compare-reference "$(to_windows "$reference")" \
+    --tolerance "${EMBERLUNE_WINDOWS_TOLERANCE:-1e-6}" \
+    --editor-picture "$(to_windows "$win_dir/editor-windows.png")" || status=$?
+timeout 60 wineserver -w || true
+[ "$status" -eq 0 ] || fail "the host check failed on the Windows bundle under Wine (exit $status)"
+
+step "Windows build checked"
