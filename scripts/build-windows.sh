@@ -127,9 +127,10 @@ fetch_sources() {
     for package in libpng1.6 libjpeg-turbo; do
         # The newest source may sit in an update archive whose pool lags its index; the
         # release's own suite is the fallback.
-        (cd "$src.tmp" && apt-get source -qq "$package" >/dev/null) ||
-            { [ -n "$codename" ] && (cd "$src.tmp" && apt-get source -qq "$package/$codename" >/dev/null); } ||
-            fail "apt-get source $package failed"
+        (cd "$src.tmp" && apt-get source -qq "$package" >"$deps_dir/apt-source.log" 2>&1) ||
+            { [ -n "$codename" ] && (cd "$src.tmp" && apt-get source -qq "$package/$codename" >>"$deps_dir/apt-source.log" 2>&1); } ||
+            { cat "$deps_dir/apt-source.log"; fail "apt-get source $package failed"; }
+        echo "source package: $(cd "$src.tmp" && ls "${package}"_*.dsc | head -1)"
     done
     rm -rf "$src"
     mv "$src.tmp" "$src"
@@ -199,40 +200,7 @@ echo "bundle: $bundle"
 
 # ---------------------------------------------------------------------------------------
 step "DLL exports and imports"
-objdump=$triple-objdump
-"$objdump" -p "$dll" >"$win_dir/dll-headers.txt"
-"$objdump" -f "$dll" | grep -q 'file format pei-x86-64' || fail "$dll is not a 64-bit Windows DLL"
-
-# Exported names, from the export table's name list.
-exports=$(awk '/^\[Ordinal\/Name Pointer\] Table/ { on = 1; next } on && NF == 0 { on = 0 } on { print $NF }' \
-    "$win_dir/dll-headers.txt")
-echo "exports: $(echo $exports)"
-for symbol in GetPluginFactory InitDll ExitDll; do
-    grep -qx "$symbol" <<<"$exports" || fail "the DLL does not export $symbol"
-done
-
-imports=$(awk '/DLL Name:/ { print $3 }' "$win_dir/dll-headers.txt")
-echo "imports: $(echo $imports)"
-[ -n "$imports" ] || fail "no import table found"
-# MinGW's runtime DLLs (libstdc++-6, libgcc_s_seh-1, libwinpthread-1) and the image
-# libraries' (zlib1, libpng16, libjpeg-62) are not on a user's machine: they must be
-# linked in. Anything else must be one of the DLLs every Windows system has.
-system_dlls=" advapi32.dll comdlg32.dll dxgi.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll
-  ole32.dll oleaut32.dll shell32.dll shlwapi.dll user32.dll version.dll wininet.dll
-  winmm.dll ws2_32.dll wsock32.dll rpcrt4.dll opengl32.dll comctl32.dll dwmapi.dll
-  uxtheme.dll crypt32.dll bcrypt.dll ucrtbase.dll "
-system_dlls=" $(echo $system_dlls) "
-for name in $imports; do
-    lower=${name,,}
-    case $lower in
-        lib*.dll|zlib*.dll) fail "the DLL imports $name, which Windows does not provide" ;;
-    esac
-    case $system_dlls in
-        *" $lower "*) ;;
-        *) fail "the DLL imports $name, which is not a Windows system DLL" ;;
-    esac
-done
-echo "imports only Windows system DLLs"
+bash scripts/check-windows-dll.sh "$dll" || fail "the DLL check failed"
 
 # ---------------------------------------------------------------------------------------
 step "Linux references"
