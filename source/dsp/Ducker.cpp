@@ -5,6 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+// Where the toolchain can pick a function's variant by processor at load time, the two
+// vector passes get a second build for AVX2, which does twice the double-precision
+// work per instruction. Both builds perform the same IEEE operations (no fused
+// multiply-adds), so they give the same results.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && ! defined(__clang__)
+ #define EMBERLUNE_WITH_AVX2_VARIANT __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define EMBERLUNE_WITH_AVX2_VARIANT
+#endif
+
 namespace
 {
 using emberlune::detail::select;
@@ -12,7 +22,7 @@ using emberlune::detail::select;
 // The logarithm is taken everywhere and used only above the threshold; the choices
 // are made by masking (`select`) so that the loop has no branches and compiles to
 // vector code. The arithmetic is processSample's: min (overDb / 24, 1) * depth.
-void levelsToTargets (float* data, int n, float thresholdGain, float thresholdDb, float depthDb) noexcept
+EMBERLUNE_WITH_AVX2_VARIANT void levelsToTargets (float* data, int n, float thresholdGain, float thresholdDb, float depthDb) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -24,7 +34,7 @@ void levelsToTargets (float* data, int n, float thresholdGain, float thresholdDb
     }
 }
 
-void reductionsToGains (float* data, int n) noexcept
+EMBERLUNE_WITH_AVX2_VARIANT void reductionsToGains (float* data, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -120,13 +130,16 @@ void Ducker::process (float* data, int numSamples) noexcept
     // Targets: independent per sample, so this pass runs as vector code.
     levelsToTargets (data, numSamples, thresholdGain, thresholdDb, depthDb);
 
-    // The attack/release smoother: serial.
+    // The attack/release smoother: serial. (Its choices stay plain comparisons: here,
+    // on the loop's critical path, masking through integer registers costs more than
+    // the occasional mispredicted branch.)
+    const auto attack = attackCoeff, release = releaseCoeff;
     auto reduction = reductionDb;
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto target = data[i];
-        const auto coeff = target > reduction ? attackCoeff : releaseCoeff;
+        const auto coeff = target > reduction ? attack : release;
         reduction = (reduction - target) * coeff + target;
 
         if (reduction < 0.001f && target <= 0.0f)
