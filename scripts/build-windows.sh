@@ -119,6 +119,9 @@ fetch_sources() {
         write_debian_deb_src
         echo "Added source entries: $debian_src_list" >&2
         $sudo apt-get update -qq
+    elif [ -z "$(apt-cache showsrc libpng1.6 libjpeg-turbo 2>/dev/null)" ]; then
+        # Source entries, but package lists from before they were added.
+        $sudo apt-get update -qq
     fi
     rm -rf "$src.tmp"
     mkdir -p "$src.tmp"
