@@ -95,7 +95,7 @@ TEST (ExpLog, ExponentialIsWithinOneUlpOverTheDuckersRange)
     std::printf ("expOf: %ld values, %ld not correctly rounded, worst %lld ulp\n",
                  a.tested, a.notCorrectlyRounded, (long long) a.worstUlps);
 
-    for (const auto [from, to] : { std::pair { -80.0f, -1.0e-30f }, std::pair { 1.0e-30f, 80.0f } })
+    for (const auto& [from, to] : { std::pair { -80.0f, -1.0e-30f }, std::pair { 1.0e-30f, 80.0f } })
     {
         const auto wide = measure (from, to, 1009, [] (float y) { return emberlune::expOf (y); },
                                    [] (double y) { return std::exp (y); });

@@ -1,6 +1,5 @@
 #include "ToneFilterChain.h"
 
-#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
  #include <emmintrin.h>
@@ -65,12 +64,16 @@ struct FourSections
     /** Lanes 0 and 1 from `low`, lanes 2 and 3 from `high`. */
     static __m128 join (__m128 low, __m128 high) noexcept { return _mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 2, 1, 0)); }
 
-    /** Takes the low-cut lanes of the state from `other` (keepLow) or the high-cut lanes. */
+    /** Takes the low-cut lanes of the state from `before` (keepLow) or its high-cut lanes. */
     void keepLanes (const FourSections& before, bool keepLow) noexcept
     {
-        for (auto [now, then] : { std::pair<__m128*, const __m128*> { &s0, &before.s0 }, { &s1, &before.s1 },
-                                  { &x1, &before.x1 }, { &x2, &before.x2 }, { &y1, &before.y1 }, { &y2, &before.y2 } })
-            *now = keepLow ? join (*then, *now) : join (*now, *then);
+        auto keep = [keepLow] (__m128& now, __m128 then) { now = keepLow ? join (then, now) : join (now, then); };
+        keep (s0, before.s0);
+        keep (s1, before.s1);
+        keep (x1, before.x1);
+        keep (x2, before.x2);
+        keep (y1, before.y1);
+        keep (y2, before.y2);
     }
 };
 
