@@ -1,6 +1,7 @@
 // Loads the built Emberlune.vst3 through JUCE's VST3 hosting, as a host application
 // would, and checks what a host sees: identity, parameters, audio and saved state.
 #include "AllocationCounter.h"
+#include "PluginHostHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,14 +18,13 @@ namespace
 {
 const char* bundlePath = EMBERLUNE_VST3_BUNDLE;
 
+using host_helpers::findParam;
+using host_helpers::paramValues;
+using host_helpers::render;
+
 juce::PluginDescription describe()
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundlePath);
-    if (found.size() != 1)
-        return {};
-    return *found[0];
+    return host_helpers::describeBundle (bundlePath);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
@@ -46,32 +46,6 @@ juce::AudioBuffer<float> noise (int n, float amplitude, juce::uint32 seed)
     return b;
 }
 
-void render (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int block)
-{
-    juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += block)
-    {
-        const auto n = std::min (block, audio.getNumSamples() - start);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n);
-        plugin.processBlock (view, midi);
-    }
-}
-
-juce::AudioProcessorParameter* findParam (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* p : plugin.getParameters())
-        if (p->getName (100) == name)
-            return p;
-    return nullptr;
-}
-
-std::vector<float> paramValues (juce::AudioPluginInstance& plugin)
-{
-    std::vector<float> v;
-    for (auto* p : plugin.getParameters())
-        v.push_back (p->getValue());
-    return v;
-}
 } // namespace
 
 TEST (Vst3Host, DescribesTheBundle)

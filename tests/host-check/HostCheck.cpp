@@ -14,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParamIDs.h"
+#include "PluginHostHelpers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -103,14 +104,12 @@ const std::pair<const char*, const char*> renderSettings[] {
 //==============================================================================
 juce::String bundlePath;
 
+using host_helpers::paramValues;
+using host_helpers::render;
+
 juce::PluginDescription describe()
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundlePath);
-    if (found.size() != 1)
-        return {};
-    return *found[0];
+    return host_helpers::describeBundle (bundlePath);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (double rate, int block)
@@ -125,9 +124,8 @@ std::unique_ptr<juce::AudioPluginInstance> load (double rate, int block)
 
 juce::AudioProcessorParameter* findParam (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
-    for (auto* p : plugin.getParameters())
-        if (p->getName (100) == name)
-            return p;
+    if (auto* p = host_helpers::findParam (plugin, name))
+        return p;
     throw std::runtime_error (("no parameter named " + name).toStdString());
 }
 
@@ -149,14 +147,6 @@ juce::StringArray paramTexts (juce::AudioPluginInstance& plugin)
     for (auto* p : plugin.getParameters())
         texts.add (p->getName (100) + "=" + p->getCurrentValueAsText());
     return texts;
-}
-
-std::vector<float> paramValues (juce::AudioPluginInstance& plugin)
-{
-    std::vector<float> v;
-    for (auto* p : plugin.getParameters())
-        v.push_back (p->getValue());
-    return v;
 }
 
 //==============================================================================
@@ -187,19 +177,6 @@ juce::AudioBuffer<float> makeInput (double rate, double seconds)
     return b;
 }
 
-void render (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, int block)
-{
-    juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += block)
-    {
-        const auto n = std::min (block, audio.getNumSamples() - start);
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n);
-        plugin.processBlock (view, midi);
-    }
-}
-
-//==============================================================================
-// Reference files: raw little-endian float32, one channel after the other.
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio)
 {
     file.deleteFile();
