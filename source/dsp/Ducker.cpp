@@ -17,7 +17,7 @@
 
 namespace
 {
-using emberlune::detail::select;
+using emberlune::select;
 
 // The logarithm is taken everywhere and used only above the threshold; the choices
 // are made by masking (`select`) so that the loop has no branches and compiles to

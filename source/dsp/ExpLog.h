@@ -30,14 +30,6 @@ inline float floatOf (std::uint32_t bits) noexcept
     return x;
 }
 
-/** a where `pick` is true, else b, by masking bits: both values are always computed,
-    so a loop over this stays free of branches and compiles to vector code. */
-inline float select (bool pick, float a, float b) noexcept
-{
-    const auto mask = 0u - (std::uint32_t) pick;
-    return floatOf ((bitsOf (a) & mask) | (bitsOf (b) & ~mask));
-}
-
 inline double doubleOf (std::uint64_t bits) noexcept
 {
     double x;
@@ -54,6 +46,14 @@ inline std::uint64_t bitsOf (double x) noexcept
 
 constexpr double ln2 = 0.6931471805599453094;
 } // namespace detail
+
+/** a where `pick` is true, else b, by masking bits: both values are always computed,
+    so a loop over this stays free of branches and compiles to vector code. */
+inline float select (bool pick, float a, float b) noexcept
+{
+    const auto mask = 0u - (std::uint32_t) pick;
+    return detail::floatOf ((detail::bitsOf (a) & mask) | (detail::bitsOf (b) & ~mask));
+}
 
 /** ln x for positive normal x and +infinity (which it returns as it is). */
 inline float logOf (float x) noexcept
