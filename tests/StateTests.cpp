@@ -179,6 +179,28 @@ TEST (State, ValuesOutOfRangeClampAndNonNumbersKeepTheCurrentValue)
         EXPECT_TRUE (std::isfinite (getParam (p, id))) << id;
 }
 
+TEST (State, ExponentsNoNumberHoldsAreReadSafely)
+{
+    // Found by fuzzing: JUCE's own reading of such values overflowed an int. Too large is
+    // infinite, so the current value stays; too small is zero, made legal.
+    EmberluneAudioProcessor p;
+    setParam (p, ParamIDs::modRate, 2.0f);
+    setParam (p, ParamIDs::decay, 4.0f);
+    const auto decayBefore = getParam (p, ParamIDs::decay);
+    const auto state = wrapXml ("<PARAMETERS>"
+                                "<PARAM id=\"modRate\" value=\"1e2600038410\"/>"
+                                "<PARAM id=\"decay\" value=\"-1e99999999999999999999\"/>"
+                                "<PARAM id=\"modDepth\" value=\"5e-2600038410\"/>"
+                                "<PARAM id=\"lowCut\" value=\"0.00025e+0000000000000006\"/>"
+                                "</PARAMETERS>");
+    p.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (getParam (p, ParamIDs::modRate), 2.0f);
+    EXPECT_EQ (getParam (p, ParamIDs::decay), decayBefore);
+    EXPECT_EQ (getParam (p, ParamIDs::modDepth), 0.0f);
+    EXPECT_EQ (getParam (p, ParamIDs::lowCut), 250.0f);
+}
+
 TEST (State, ADamagedDocumentStillSavesWhatThePluginHolds)
 {
     // Found by fuzzing: a parameter named twice, an attribute given twice and a value

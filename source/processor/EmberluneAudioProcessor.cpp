@@ -1,5 +1,6 @@
 #include "EmberluneAudioProcessor.h"
 
+#include "LeadingNumber.h"
 #include "ParamIDs.h"
 #include "ParameterLayout.h"
 
@@ -287,7 +288,7 @@ void EmberluneAudioProcessor::setStateInformation (const void* data, int sizeInB
 
             if (child->hasAttribute ("value"))
             {
-                const auto stored = child->getDoubleAttribute ("value");
+                const auto stored = readLeadingNumber (child->getStringAttribute ("value"));
                 value = std::isfinite (stored) ? param->convertFrom0to1 (param->convertTo0to1 ((float) stored))
                                                : apvts.getRawParameterValue (id)->load();
             }

@@ -1,6 +1,9 @@
 #include "ParameterLayout.h"
 
+#include "LeadingNumber.h"
 #include "ParamIDs.h"
+
+#include <cmath>
 
 juce::AudioParameterFloatAttributes makeFloatAttributes (const juce::String& label, int decimals)
 {
@@ -12,6 +15,14 @@ juce::AudioParameterFloatAttributes makeFloatAttributes (const juce::String& lab
                 return juce::String (value, decimals);
 
             return juce::String (juce::roundToInt (value));
+        })
+        // Host text entry and typed values: a leading number in the parameter's units,
+        // read safely for any text. "nan" is no number, so it reads as 0 like any other
+        // word; left to itself it would reach the parameter as a NaN.
+        .withValueFromStringFunction ([] (const juce::String& text)
+        {
+            const auto value = readLeadingNumber (text);
+            return std::isnan (value) ? 0.0f : (float) value;
         });
 }
 
