@@ -8,6 +8,17 @@
     through JUCE's hosting, whatever it checks. */
 namespace host_helpers
 {
+/** What a host shows for each of our parameters at its default, in host order. */
+struct ParameterRow { const char* name; const char* text; const char* label; };
+
+inline constexpr ParameterRow parameterDefaults[] {
+    { "Mix", "30", "%" }, { "Decay", "2.00", "s" }, { "Damping", "30", "%" },
+    { "Pre-Delay", "20.0", "ms" }, { "Diffusion", "70", "%" }, { "Mod Depth", "20", "%" },
+    { "Mod Rate", "0.50", "Hz" }, { "Low Cut", "250", "Hz" }, { "High Cut", "12000", "Hz" },
+    { "Duck Depth", "24.0", "dB" }, { "Duck Threshold", "-40.0", "dB" },
+    { "Duck Attack", "10.0", "ms" }, { "Duck Release", "250", "ms" }, { "Ducking", "On", "" },
+};
+
 /** The one plug-in the bundle describes, or an empty description. */
 inline juce::PluginDescription describeBundle (const juce::String& bundlePath)
 {

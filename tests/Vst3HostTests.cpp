@@ -65,14 +65,7 @@ TEST (Vst3Host, DescribesTheBundle)
 
 TEST (Vst3Host, ShowsTheParametersInHostOrder)
 {
-    struct Row { const char* name; const char* text; const char* label; };
-    const Row rows[] {
-        { "Mix", "30", "%" }, { "Decay", "2.00", "s" }, { "Damping", "30", "%" },
-        { "Pre-Delay", "20.0", "ms" }, { "Diffusion", "70", "%" }, { "Mod Depth", "20", "%" },
-        { "Mod Rate", "0.50", "Hz" }, { "Low Cut", "250", "Hz" }, { "High Cut", "12000", "Hz" },
-        { "Duck Depth", "24.0", "dB" }, { "Duck Threshold", "-40.0", "dB" },
-        { "Duck Attack", "10.0", "ms" }, { "Duck Release", "250", "ms" }, { "Ducking", "On", "" },
-    };
+    const auto& rows = host_helpers::parameterDefaults;
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);

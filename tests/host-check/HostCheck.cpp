@@ -80,15 +80,7 @@ void note (const juce::String& text)
 }
 
 //==============================================================================
-// What the host shows for each parameter at its default, in host order.
-struct Row { const char* name; const char* text; const char* label; };
-const Row defaults[] {
-    { "Mix", "30", "%" }, { "Decay", "2.00", "s" }, { "Damping", "30", "%" },
-    { "Pre-Delay", "20.0", "ms" }, { "Diffusion", "70", "%" }, { "Mod Depth", "20", "%" },
-    { "Mod Rate", "0.50", "Hz" }, { "Low Cut", "250", "Hz" }, { "High Cut", "12000", "Hz" },
-    { "Duck Depth", "24.0", "dB" }, { "Duck Threshold", "-40.0", "dB" },
-    { "Duck Attack", "10.0", "ms" }, { "Duck Release", "250", "ms" }, { "Ducking", "On", "" },
-};
+constexpr auto& defaults = host_helpers::parameterDefaults;
 constexpr int numParams = (int) std::size (ParamIDs::all);
 static_assert (std::size (defaults) == std::size (ParamIDs::all));
 
