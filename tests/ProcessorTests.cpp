@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "TestHelpers.h"
+#include "TimelinePlayHead.h"
 
 #include "processor/ParamIDs.h"
 
@@ -358,6 +359,10 @@ TEST (Processor, ProcessingAllocatesNothingOncePrepared)
     EmberluneAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
 
+    // A transport that starts, stops and jumps, so the modulation is realigned now and then.
+    TimelinePlayHead head;
+    p.setPlayHead (&head);
+
     auto signal = stereoNoise (512, 0.5f);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -379,6 +384,9 @@ TEST (Processor, ProcessingAllocatesNothingOncePrepared)
         buffer.setSize (2, n, false, false, true);
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, signal, c, 0, n);
+
+        head.playing = round % 13 != 0;
+        head.position = round % 17 == 0 ? head.position + 48000 : head.position + n;
 
         AllocationCounter counter;
         p.processBlock (buffer, midi);

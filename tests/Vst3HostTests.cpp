@@ -2,6 +2,7 @@
 // would, and checks what a host sees: identity, parameters, audio and saved state.
 #include "AllocationCounter.h"
 #include "PluginHostHelpers.h"
+#include "TimelinePlayHead.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -150,6 +151,51 @@ TEST (Vst3Host, HostAutomationReachesTheAudio)
             ASSERT_EQ (audio.getSample (c, i), input.getSample (c, i)) << c << ":" << i;
 
     plugin->releaseResources();
+}
+
+TEST (Vst3Host, RendersFromOneTimelinePositionAreIdentical)
+{
+    // A host that idles for different lengths before playing from the same position
+    // (as before two exports of one session) gets the same samples both times.
+    auto renderAfterIdling = [] (double idleSeconds)
+    {
+        auto plugin = load (48000.0, 512);
+        if (plugin == nullptr)
+            return juce::AudioBuffer<float> {};
+
+        for (auto [name, value] : { std::pair { "Mod Depth", 0.35f }, { "Mod Rate", 0.6f },
+                                    { "Decay", 0.2f }, { "Mix", 0.5f } })
+            findParam (*plugin, name)->setValueNotifyingHost (value);
+
+        TimelinePlayHead head;
+        plugin->setPlayHead (&head);
+        plugin->prepareToPlay (48000.0, 512);
+
+        // While stopped the host streams silence after some earlier noise.
+        auto earlier = noise (24000, 0.8f, 9);
+        head.render (*plugin, earlier, 512);
+        juce::AudioBuffer<float> idle (2, (int) (idleSeconds * 48000.0));
+        idle.clear();
+        head.render (*plugin, idle, 512);
+
+        head.playing = true;
+        head.position = 480000;
+        auto audio = noise (72000, 0.5f, 4);
+        head.render (*plugin, audio, 512);
+
+        plugin->releaseResources();
+        plugin->setPlayHead (nullptr);
+        return audio;
+    };
+
+    const auto first = renderAfterIdling (9.0);
+    const auto second = renderAfterIdling (12.3);
+    ASSERT_EQ (first.getNumSamples(), 72000);
+    ASSERT_EQ (second.getNumSamples(), 72000);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 72000; ++i)
+            ASSERT_EQ (first.getSample (c, i), second.getSample (c, i)) << c << ":" << i;
 }
 
 TEST (Vst3Host, StateMovesBetweenInstances)

@@ -134,7 +134,7 @@ void PlateReverb::clearSignal() noexcept
 }
 
 void PlateReverb::setParameters (float decaySeconds, float damping, float newDiffusion,
-                                 float modDepth, float modRateHz) noexcept
+                                 float modDepth, float newModRateHz) noexcept
 {
     const auto fs = (float) sampleRate;
 
@@ -155,9 +155,22 @@ void PlateReverb::setParameters (float decaySeconds, float damping, float newDif
     diffusion = std::clamp (newDiffusion, 0.0f, 1.0f);
     modDepthSamples = rateScale * 24.0f * std::clamp (modDepth, 0.0f, 1.0f);
 
-    const auto w = std::max (modRateHz, 0.0f) * twoPi / fs;
+    modRateHz = std::max (newModRateHz, 0.0f);
+    const auto w = modRateHz * twoPi / fs;
     lfoStepSin = std::sin (w);
     lfoStepCos = std::cos (w);
+}
+
+void PlateReverb::alignModulation (std::int64_t elapsedSamples) noexcept
+{
+    // The phase is worked out in turns and in double precision, so that hours into a
+    // session it is still exact to far below a sample; only the wrapped angle is turned
+    // into the oscillator's single-precision pair.
+    const auto turns = (double) modRateHz * (double) elapsedSamples / sampleRate;
+    const auto wrapped = turns - std::floor (turns);
+    const auto angle = wrapped * 6.283185307179586;
+    lfoSin = (float) std::sin (angle);
+    lfoCos = (float) std::cos (angle);
 }
 
 void PlateReverb::process (float* left, float* right, int numSamples) noexcept

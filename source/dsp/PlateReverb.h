@@ -56,6 +56,12 @@ public:
                         float modDepth, float modRateHz) noexcept;
     void process (float* left, float* right, int numSamples) noexcept;
 
+    /** Puts the oscillator where one started at sample 0 (sine 0, cosine 1) and run at
+        the current rate would be after `elapsedSamples` samples, so that playback from
+        a given timeline position modulates the same way whatever ran before. Call after
+        setParameters, which gives the rate. */
+    void alignModulation (std::int64_t elapsedSamples) noexcept;
+
     // Read-only views for tests and diagnostics.
     double getSampleRate() const noexcept        { return sampleRate; }
     float getRateScale() const noexcept          { return rateScale; }
@@ -103,6 +109,7 @@ private:
     float modDepthSamples = 4.0f;
     float lfoSin = 0.0f, lfoCos = 1.0f;
     float lfoStepSin = 0.0f, lfoStepCos = 1.0f;
+    float modRateHz = 0.0f;
 
     // Per-chunk working storage.
     Chunk diffused {}, scratch {}, sinChunk {}, cosChunk {};

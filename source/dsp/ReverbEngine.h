@@ -33,6 +33,9 @@ public:
     void reset() noexcept;
     void setParameters (const ReverbParams& params) noexcept;
     void process (float* left, float* right, int numSamples) noexcept;
+    /** Sets the plate's modulation to where it would be after this many samples of play
+        from sample 0 at the current rate (see PlateReverb::alignModulation). */
+    void alignModulation (std::int64_t elapsedSamples) noexcept { plate.alignModulation (elapsedSamples); }
 
     /** Recomputes the four tone filters' coefficients in place. */
     void setToneFilterFrequencies (float lowCutHz, float highCutHz) noexcept;

@@ -48,6 +48,7 @@ void EmberluneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
     ensureScratchCapacity (maximumExpectedSamplesPerBlock);
     duckingDb.store (0.0f);
+    transportRolling = false;
 }
 
 void EmberluneAudioProcessor::releaseResources()
@@ -130,6 +131,7 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     params.highCutHz    = highCutValue->load();
 
     reverb.setParameters (params);
+    followTimeline (n);
     reverb.process (left, right, n);
 
     if (analysisWanted.load())
@@ -163,6 +165,40 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         mixInto ([mixes] (int i) { return mixes[i]; });
     else
         mixInto ([steadyMix] (int) { return steadyMix; });
+}
+
+void EmberluneAudioProcessor::followTimeline (int numSamples) noexcept
+{
+    // Hosts keep processing while they idle, so a free-running modulation oscillator
+    // would start every export or bounce at another phase and no two renders would
+    // match. Whenever playback starts, or the position jumps, the oscillator is put
+    // where it would be had it run from the timeline's zero; between those it runs on
+    // freely. Without a play head, or while stopped, nothing changes.
+    auto* playHead = getPlayHead();
+    juce::Optional<juce::int64> position;
+
+    if (playHead != nullptr)
+        if (const auto info = playHead->getPosition())
+            if (info->getIsPlaying())
+                position = info->getTimeInSamples();
+
+    if (! position.hasValue())
+    {
+        transportRolling = false;
+        return;
+    }
+
+    // A host that repeats a stale position rather than advancing it (some only send the
+    // position when it changes) has not jumped: only a position that is neither the one
+    // expected nor the one seen last counts as a jump.
+    const auto now = *position;
+
+    if (! transportRolling || (now != nextTimelinePosition && now != lastTimelinePosition))
+        reverb.alignModulation (now);
+
+    transportRolling = true;
+    lastTimelinePosition = now;
+    nextTimelinePosition = now + numSamples;
 }
 
 void EmberluneAudioProcessor::pushAnalysis (const float* left, const float* right, int numSamples) noexcept

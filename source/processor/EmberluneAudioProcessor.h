@@ -62,6 +62,11 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     std::vector<float> duckGains, mixValues, wetMono, duckedWetMono;
 
+    // Where the host's transport was last seen playing: the position that block
+    // reported and the one the next block continues from.
+    bool transportRolling = false;
+    juce::int64 lastTimelinePosition = 0, nextTimelinePosition = 0;
+
 public:
     AnalysisFifo analysisFifo;
     /** True while a spectrum display exists; read once per block. */
@@ -75,6 +80,7 @@ public:
 
 private:
     void ensureScratchCapacity (int numSamples);
+    void followTimeline (int numSamples) noexcept;
     void pushAnalysis (const float* left, const float* right, int numSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmberluneAudioProcessor)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+
+/** A host's transport as a plug-in sees it through its play head: playing or stopped,
+    at a timeline position in samples that moves on by every block processed while it
+    plays. */
+class TimelinePlayHead : public juce::AudioPlayHead
+{
+public:
+    bool playing = false;
+    juce::int64 position = 0;
+    double sampleRate = 48000.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setTimeInSamples (position);
+        info.setTimeInSeconds ((double) position / sampleRate);
+        return info;
+    }
+
+    /** Runs the buffer through the processor (ours or a hosted one) in blocks, advancing
+        the position after each block while the transport plays. */
+    template <typename Processor>
+    void render (Processor& processor, juce::AudioBuffer<float>& audio, int block)
+    {
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < audio.getNumSamples(); start += block)
+        {
+            const auto n = std::min (block, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n);
+            processor.processBlock (view, midi);
+
+            if (playing)
+                position += n;
+        }
+    }
+};

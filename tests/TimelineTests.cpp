@@ -1,0 +1,231 @@
+// Renders that start at the same place on a host's timeline must be the same, whatever
+// the plug-in did before: hosts process silence while they idle, and people expect a
+// bounce, a stem or a re-render for mastering to null against the last one.
+#include "TestHelpers.h"
+#include "TimelinePlayHead.h"
+
+#include "processor/ParamIDs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace testing_helpers;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+constexpr juce::int64 startPosition = 123457;
+
+/** Settings with audible modulation and a short decay, so that a tail clears within a
+    few seconds of silence. */
+void configure (EmberluneAudioProcessor& p)
+{
+    setParam (p, ParamIDs::modDepth, 35.0f);
+    setParam (p, ParamIDs::modRate, 1.7f);
+    setParam (p, ParamIDs::decay, 0.6f);
+    setParam (p, ParamIDs::mix, 50.0f);
+    setParam (p, ParamIDs::duckThreshold, -20.0f);
+}
+
+juce::AudioBuffer<float> stereoNoise (int n, float amplitude, std::uint32_t seed)
+{
+    juce::AudioBuffer<float> b (2, n);
+    const auto l = noise (n, amplitude, seed);
+    const auto r = noise (n, amplitude, seed + 1);
+    std::copy (l.begin(), l.end(), b.getWritePointer (0));
+    std::copy (r.begin(), r.end(), b.getWritePointer (1));
+    return b;
+}
+
+/** The material of a render: noise bursts that swell the tank and trigger the ducker. */
+juce::AudioBuffer<float> material()
+{
+    auto b = stereoNoise ((int) (1.5 * rate), 0.5f, 11);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if ((i / 12000) % 2 == 1)
+                b.setSample (c, i, 0.0f);
+    return b;
+}
+
+juce::AudioBuffer<float> silence (double seconds)
+{
+    juce::AudioBuffer<float> b (2, (int) (seconds * rate));
+    b.clear();
+    return b;
+}
+
+/** What ran through the plug-in before the render, with the transport as it was. */
+struct History
+{
+    const char* what;
+    std::function<void (EmberluneAudioProcessor&, TimelinePlayHead&)> run;
+};
+
+/** Plays the material from the given timeline position after the history. */
+juce::AudioBuffer<float> renderAfter (const History& history, juce::int64 position)
+{
+    EmberluneAudioProcessor p;
+    configure (p);
+    p.prepareToPlay (rate, block);
+    TimelinePlayHead head;
+    p.setPlayHead (&head);
+
+    history.run (p, head);
+
+    head.playing = true;
+    head.position = position;
+    auto audio = material();
+    head.render (p, audio, block);
+    p.setPlayHead (nullptr);
+    return audio;
+}
+
+double rmsOfDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double sum = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const auto d = (double) a.getSample (c, i) - (double) b.getSample (c, i);
+            sum += d * d;
+        }
+    return std::sqrt (sum / (2.0 * a.getNumSamples()));
+}
+
+::testing::AssertionResult identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return ::testing::AssertionFailure() << "first difference at channel " << c << ", sample " << i
+                                                     << ": " << a.getSample (c, i) << " vs " << b.getSample (c, i);
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST (Timeline, RendersFromOnePositionAreIdenticalWhateverCameBefore)
+{
+    // Every history leaves the tank long enough in silence for its tail to clear.
+    const History histories[] {
+        { "a fresh instance", [] (auto&, auto&) {} },
+        { "3 s of stopped idling",
+          [] (auto& p, auto& head)
+          {
+              auto idle = silence (3.0);
+              head.render (p, idle, block);
+          } },
+        { "noise, then 8 s of stopped idling in other blocks",
+          [] (auto& p, auto& head)
+          {
+              auto loud = stereoNoise ((int) rate, 0.9f, 3);
+              head.render (p, loud, 333);
+              auto idle = silence (8.0);
+              head.render (p, idle, 333);
+          } },
+        { "playing elsewhere with noise, then a jump without stopping",
+          [] (auto& p, auto& head)
+          {
+              head.playing = true;
+              head.position = 5000000;
+              auto loud = stereoNoise ((int) (0.7 * rate), 0.9f, 5);
+              head.render (p, loud, block);
+              auto idle = silence (8.3);
+              head.render (p, idle, block);
+          } },
+    };
+
+    const auto reference = renderAfter (histories[0], startPosition);
+    ASSERT_GT (peak (reference.getReadPointer (0), reference.getNumSamples()), 0.01f);
+
+    for (const auto& history : histories)
+        EXPECT_TRUE (identical (renderAfter (history, startPosition), reference)) << history.what;
+}
+
+TEST (Timeline, ALaterStartModulatesAsPlayFromZeroWould)
+{
+    // Playing from zero through silence up to the start, the oscillator runs freely all
+    // the way; starting there directly, it is put where that run would have brought it.
+    // The two agree to rounding, while today's free-running start (phase zero wherever
+    // the transport begins) is audibly elsewhere.
+    auto fromZero = [] (auto& p, auto& head)
+    {
+        head.playing = true;
+        head.position = 0;
+        auto lead = silence ((double) startPosition / rate);
+        head.render (p, lead, block);
+    };
+
+    const auto playedThrough = renderAfter ({ "from zero", fromZero }, startPosition);
+    const auto aligned = renderAfter ({ "aligned", [] (auto&, auto&) {} }, startPosition);
+
+    EmberluneAudioProcessor p;
+    configure (p);
+    p.prepareToPlay (rate, block);
+    auto freeRunning = material();
+    processInBlocks (p, freeRunning, block);
+
+    const auto level = rms (playedThrough.getReadPointer (0), playedThrough.getNumSamples());
+    EXPECT_LT (rmsOfDifference (aligned, playedThrough), 1.0e-4 * level);
+    EXPECT_GT (rmsOfDifference (freeRunning, playedThrough), 0.02 * level);
+}
+
+TEST (Timeline, WithoutAPlayingTimelineNothingChanges)
+{
+    // No play head, a stopped transport, or one that plays without saying where: the
+    // oscillator runs on as it always has, sample for sample.
+    auto render = [] (juce::AudioPlayHead* head)
+    {
+        EmberluneAudioProcessor p;
+        configure (p);
+        p.prepareToPlay (rate, block);
+        p.setPlayHead (head);
+        auto lead = silence (0.4);
+        processInBlocks (p, lead, block);
+        auto audio = material();
+        processInBlocks (p, audio, block);
+        p.setPlayHead (nullptr);
+        return audio;
+    };
+
+    struct WithoutPosition : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            return info;
+        }
+    };
+
+    TimelinePlayHead stopped;
+    stopped.position = 99999;
+    WithoutPosition withoutPosition;
+
+    const auto reference = render (nullptr);
+    EXPECT_TRUE (identical (render (&stopped), reference)) << "stopped";
+    EXPECT_TRUE (identical (render (&withoutPosition), reference)) << "playing without a position";
+}
+
+TEST (Timeline, AHostThatRepeatsItsPositionIsNotJumping)
+{
+    // Some hosts only send the position when it changes, so the plug-in sees the same
+    // one block after block. That must not realign the oscillator every block: it
+    // plays exactly as with a host that counts the position on.
+    const auto advancing = renderAfter ({ "advancing", [] (auto&, auto&) {} }, startPosition);
+
+    EmberluneAudioProcessor p;
+    configure (p);
+    p.prepareToPlay (rate, block);
+    TimelinePlayHead head;
+    head.playing = true;
+    head.position = startPosition;
+    p.setPlayHead (&head);
+    auto audio = material();
+    processInBlocks (p, audio, block); // the position never moves
+    p.setPlayHead (nullptr);
+
+    EXPECT_TRUE (identical (audio, advancing));
+}
