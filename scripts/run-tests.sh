@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite: the CTest suite
-# of the Release build, then the Windows x64 build checked under Wine, then the unit
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer with a bounded run of the
-# saved-state fuzzer, then the threaded scenarios under ThreadSanitizer. Any failure or
-# sanitizer report fails it.
+# of the Release build, then the plug-in hosted in Ardour, then the Windows x64 build
+# checked under Wine, then the unit suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer with a bounded run of the saved-state fuzzer, then the
+# threaded scenarios under ThreadSanitizer. Any failure or sanitizer report fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,13 @@ build_dir=${EMBERLUNE_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_BUILD_TESTS=ON ${EMBERLUNE_CMAKE_ARGS:-}
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure
+
+# A real DAW: Ardour, headless, hosts the VST3 and LV2 bundles through save, reopen and
+# export (EMBERLUNE_SKIP_DAW=1 leaves it out).
+if [ "${EMBERLUNE_SKIP_DAW:-0}" != 1 ]; then
+    echo "== Ardour =="
+    bash scripts/ardour-stage.sh "$build_dir"
+fi
 
 # The Windows x64 build, cross-compiled with MinGW-w64 and run under Wine against
 # references the Linux build above writes (EMBERLUNE_SKIP_WINDOWS=1 leaves it out).

@@ -209,23 +209,67 @@ TEST (Timeline, WithoutAPlayingTimelineNothingChanges)
     EXPECT_TRUE (identical (render (&withoutPosition), reference)) << "playing without a position";
 }
 
-TEST (Timeline, AHostThatRepeatsItsPositionIsNotJumping)
+/** Plays the material with the transport reporting, for each block, the position given. */
+juce::AudioBuffer<float> renderReporting (const std::function<juce::int64 (int block)>& positionOfBlock,
+                                          juce::AudioBuffer<float> audio)
 {
-    // Some hosts only send the position when it changes, so the plug-in sees the same
-    // one block after block. That must not realign the oscillator every block: it
-    // plays exactly as with a host that counts the position on.
-    const auto advancing = renderAfter ({ "advancing", [] (auto&, auto&) {} }, startPosition);
-
     EmberluneAudioProcessor p;
     configure (p);
     p.prepareToPlay (rate, block);
     TimelinePlayHead head;
     head.playing = true;
-    head.position = startPosition;
     p.setPlayHead (&head);
-    auto audio = material();
-    processInBlocks (p, audio, block); // the position never moves
-    p.setPlayHead (nullptr);
 
-    EXPECT_TRUE (identical (audio, advancing));
+    juce::MidiBuffer midi;
+    for (int start = 0, k = 0; start < audio.getNumSamples(); start += block, ++k)
+    {
+        head.position = positionOfBlock (k);
+        const auto n = std::min (block, audio.getNumSamples() - start);
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, n);
+        p.processBlock (view, midi);
+    }
+
+    p.setPlayHead (nullptr);
+    return audio;
+}
+
+TEST (Timeline, PreRollBlocksAtTheStartPositionDoNotCount)
+{
+    // Hosts may process a few blocks that all report the start position before playback
+    // really begins; playback begins with the last of them.
+    auto preRolled = material();
+    preRolled.setSize (2, preRolled.getNumSamples() + 2 * block, true, true);
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* data = preRolled.getWritePointer (c);
+        std::copy_backward (data, data + preRolled.getNumSamples() - 2 * block, data + preRolled.getNumSamples());
+        std::fill_n (data, 2 * block, 0.0f);
+    }
+
+    const auto withPreRoll = renderReporting (
+        [] (int k) { return k < 3 ? startPosition : startPosition + (k - 2) * block; }, preRolled);
+    const auto direct = renderReporting ([] (int k) { return startPosition + k * block; }, material());
+
+    juce::AudioBuffer<float> played (2, direct.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        played.copyFrom (c, 0, withPreRoll, c, 2 * block, direct.getNumSamples());
+    EXPECT_TRUE (identical (played, direct));
+}
+
+TEST (Timeline, APositionThatNeverMovesIsFollowedForASecondOnly)
+{
+    // Some hosts send the position only when it changes, so it seems to stand still while
+    // playing. That is taken as pre-roll for a second, then the oscillator runs freely:
+    // the same as a host that pre-rolls for that second and then counts on.
+    const auto lastRealigned = (int) rate / block; // standing still for at most a second
+    const auto stuck = renderReporting ([] (int) { return startPosition; }, material());
+    const auto counting = renderReporting (
+        [lastRealigned] (int k) { return k <= lastRealigned ? startPosition : startPosition + (k - lastRealigned) * block; },
+        material());
+
+    EXPECT_TRUE (identical (stuck, counting));
+
+    // Held still for ever, the oscillator would be put back every block.
+    const auto held = renderReporting ([] (int k) { return k % 2 == 0 ? startPosition : startPosition + 7; }, material());
+    EXPECT_FALSE (identical (stuck, held));
 }

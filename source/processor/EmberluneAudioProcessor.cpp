@@ -40,6 +40,7 @@ const juce::String EmberluneAudioProcessor::getName() const
 
 void EmberluneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    preparedSampleRate = sampleRate;
     reverb.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     ducker.prepare (sampleRate);
 
@@ -188,12 +189,18 @@ void EmberluneAudioProcessor::followTimeline (int numSamples) noexcept
         return;
     }
 
-    // A host that repeats a stale position rather than advancing it (some only send the
-    // position when it changes) has not jumped: only a position that is neither the one
-    // expected nor the one seen last counts as a jump.
+    // Any block that does not continue where the last one ended starts playback afresh,
+    // a block at the same position as the last one too: hosts report their pre-roll
+    // blocks at the start position (Ardour does before an export), and the last of them
+    // is where playback really begins. A host that never moves the position on (some
+    // send it only when it changes) would so hold the oscillator still for ever, so once
+    // the position has stood still for a second the oscillator runs on freely.
     const auto now = *position;
+    const auto standsStill = transportRolling && now == lastTimelinePosition;
+    samplesStandingStill = standsStill ? samplesStandingStill + numSamples : 0;
 
-    if (! transportRolling || (now != nextTimelinePosition && now != lastTimelinePosition))
+    if (! transportRolling
+        || (now != nextTimelinePosition && samplesStandingStill <= (juce::int64) preparedSampleRate))
         reverb.alignModulation (now);
 
     transportRolling = true;

@@ -63,9 +63,11 @@ private:
     std::vector<float> duckGains, mixValues, wetMono, duckedWetMono;
 
     // Where the host's transport was last seen playing: the position that block
-    // reported and the one the next block continues from.
+    // reported, the one the next block continues from, and for how many samples the
+    // reported position has not moved.
+    double preparedSampleRate = 44100.0;
     bool transportRolling = false;
-    juce::int64 lastTimelinePosition = 0, nextTimelinePosition = 0;
+    juce::int64 lastTimelinePosition = 0, nextTimelinePosition = 0, samplesStandingStill = 0;
 
 public:
     AnalysisFifo analysisFifo;

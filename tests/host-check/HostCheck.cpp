@@ -11,10 +11,18 @@
 //
 // Prints one line per check and a closing "N passed, N failed" line; exits non-zero
 // when any check failed.
+//
+//   emberlune_host_check [--bundle PATH] --render IN.f32 OUT.f32 [--rate HZ] [--block N]
+//                        [--tail SECONDS] [--timeline] [--set "Name=normalised"]...
+//
+// renders a stereo file (32-bit float, left channel then right) through the bundle
+// instead, with parameters set by name as a host's automation sets them, for comparing
+// with what other hosts render. --timeline plays it on a transport that starts at 0.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParamIDs.h"
 #include "PluginHostHelpers.h"
+#include "TimelinePlayHead.h"
 
 #include <cmath>
 #include <cstdio>
@@ -45,6 +53,14 @@ struct Options
     juce::File editorPicture;
     float tolerance = 1.0e-6f;
     bool editor = true;
+
+    // The render mode.
+    juce::File renderInput, renderOutput;
+    std::vector<std::pair<juce::String, float>> settings;
+    double rate = 48000.0;
+    int block = 1024;
+    double tailSeconds = 0.0;
+    bool timeline = false;
 };
 
 int passed = 0, failed = 0;
@@ -642,6 +658,23 @@ bool parse (int argc, char** argv, Options& options)
         else if (arg == "--tolerance")          options.tolerance = next().getFloatValue();
         else if (arg == "--editor-picture")     options.editorPicture = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (arg == "--no-editor")          options.editor = false;
+        else if (arg == "--render")
+        {
+            options.renderInput = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+            options.renderOutput = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        }
+        else if (arg == "--rate")               options.rate = next().getDoubleValue();
+        else if (arg == "--block")              options.block = next().getIntValue();
+        else if (arg == "--tail")               options.tailSeconds = next().getDoubleValue();
+        else if (arg == "--timeline")           options.timeline = true;
+        else if (arg == "--set")
+        {
+            const auto setting = next();
+            if (! setting.containsChar ('='))
+                throw std::runtime_error (("--set wants Name=value, not " + setting).toStdString());
+            options.settings.emplace_back (setting.upToLastOccurrenceOf ("=", false, false),
+                                           setting.fromLastOccurrenceOf ("=", false, false).getFloatValue());
+        }
         else
         {
             std::cerr << "unknown argument " << arg << std::endl;
@@ -649,6 +682,62 @@ bool parse (int argc, char** argv, Options& options)
         }
     }
     return true;
+}
+/** The render mode: the input file through the bundle, its tail appended. */
+int renderFile (const Options& options)
+{
+    if (options.rate < 8000.0 || options.block < 1 || options.tailSeconds < 0.0)
+    {
+        std::cerr << "--rate, --block or --tail out of range" << std::endl;
+        return 2;
+    }
+
+    try
+    {
+        const auto input = readAudio (options.renderInput, 2);
+        const auto tail = (int) std::ceil (options.tailSeconds * options.rate);
+        juce::AudioBuffer<float> audio (2, input.getNumSamples() + tail);
+        audio.clear();
+        for (int c = 0; c < 2; ++c)
+            audio.copyFrom (c, 0, input, c, 0, input.getNumSamples());
+
+        auto plugin = load (options.rate, options.block);
+        for (const auto& [name, value] : options.settings)
+        {
+            auto* param = findParam (*plugin, name);
+            param->beginChangeGesture();
+            param->setValueNotifyingHost (value);
+            param->endChangeGesture();
+        }
+
+        // What the plug-in made of the settings (it snaps values to its steps), as any
+        // host finds them after saving and restoring its state.
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        for (const auto& setting : options.settings)
+            std::printf ("holds '%s' = %.9g\n", setting.first.toRawUTF8(),
+                         (double) findParam (*plugin, setting.first)->getValue());
+
+        TimelinePlayHead head;
+        head.playing = options.timeline;
+        head.sampleRate = options.rate;
+        plugin->setPlayHead (&head);
+        plugin->prepareToPlay (options.rate, options.block);
+        head.render (*plugin, audio, options.block);
+        plugin->releaseResources();
+        plugin->setPlayHead (nullptr);
+
+        writeAudio (options.renderOutput, audio);
+        std::cout << "rendered " << audio.getNumSamples() << " frames to "
+                  << options.renderOutput.getFullPathName() << std::endl;
+        return 0;
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
 }
 } // namespace
 
@@ -693,6 +782,10 @@ int main (int argc, char** argv)
         bundle = bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
    #endif
     bundlePath = bundle.getFullPathName();
+
+    if (options.renderInput != juce::File())
+        return renderFile (options);
+
     std::cout << "Checking " << bundlePath << std::endl;
 
     checkIdentity();

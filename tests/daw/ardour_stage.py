@@ -1,0 +1,300 @@
+#!/usr/bin/env python3
+"""Hosts the built plug-in in a real DAW: Debian's Ardour 7, driven headless.
+
+    ardour_stage.py BUILD_DIR
+
+For the VST3 bundle (twice: with the modulation still and moving) and for the LV2 bundle,
+it creates a 48 kHz session with a stereo track playing a test input, inserts Emberlune,
+sets every parameter away from its default, saves and exports; then reopens the saved
+session twice, each time in a new process, and exports again. It checks that every
+parameter comes back as it was set, that the three exports of a session are identical to
+the bit, that the still VST3 session's exports equal our own JUCE-hosted VST3 host's
+render of the same input with the same settings, and that the LV2 exports equal the
+VST3 exports with the same settings.
+
+Ardour 7.3 itself now and then aborts at the end of an export with heap corruption,
+with or without a plug-in. A step that dies of a signal therefore runs again from a
+fresh copy of the session it started from, up to three times; anything else (a Lua
+error, a timeout, a wrong value, a different sample) fails at once.
+"""
+import math
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from wavfile import read_float_wav, write_float_wav  # noqa: E402
+
+RATE = 48000
+INPUT_SECONDS = 3.0
+TAIL_SECONDS = 5.0
+STEP_TIMEOUT = 300
+RETRIES = 3
+SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
+
+# Every parameter away from its default. VST3 takes normalised values, LV2 plain ones;
+# the pairs denote the same settings (the LV2 exports must equal the VST3 ones).
+SETTINGS = [
+    # name, normalised, plain
+    ("Mix", 0.45, 45.0),
+    ("Decay", 0.42, 3.52),
+    ("Damping", 0.45, 45.0),
+    ("Pre-Delay", 0.4, 32.0),
+    ("Diffusion", 0.75, 75.0),
+    ("Mod Depth", 0.35, 35.0),
+    ("Mod Rate", 0.55, 1.13),
+    ("Low Cut", 0.3, 68.0),
+    ("High Cut", 0.7, 8789.0),
+    ("Duck Depth", 0.3, 18.0),
+    ("Duck Threshold", 0.5, -30.0),
+    ("Duck Attack", 0.25, 7.2),
+    ("Duck Release", 0.4, 202.0),
+    ("Ducking", 1.0, 1.0),
+]
+
+
+def with_overrides(overrides):
+    return [(name, overrides.get(name, (n, p))[0], overrides.get(name, (n, p))[1]) for name, n, p in SETTINGS]
+
+
+# With the modulation still, the render does not depend on how the host blocks it, so
+# it can be compared with our own host's. Ducking off is away from its default too.
+STILL = with_overrides({"Mod Depth": (0.0, 0.0), "Ducking": (0.0, 0.0)})
+MOVING = with_overrides({})
+
+
+class StageFailure(Exception):
+    pass
+
+
+def log(text):
+    print(text, flush=True)
+
+
+def died_of_signal(returncode):
+    # Negative when Python saw the signal itself; 128 + N when a shell reported it.
+    return returncode < 0 or 128 < returncode <= 128 + 64
+
+
+def make_input(path):
+    """Noise bursts over a quiet tone: enough to fill the plate and to trigger ducking."""
+    frames = int(INPUT_SECONDS * RATE)
+    state = 12345
+    left, right = [], []
+    for i in range(frames):
+        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+        n1 = (state >> 8) / 8388608.0 - 1.0
+        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+        n2 = (state >> 8) / 8388608.0 - 1.0
+        burst = 0.5 if (i // 6000) % 3 == 0 else 0.0
+        tone = 0.1 * math.sin(2.0 * math.pi * 440.0 * i / RATE)
+        left.append(burst * n1 + tone)
+        right.append(burst * n2 + tone)
+    write_float_wav(path, [left, right], RATE)
+
+
+class Ardour:
+    def __init__(self, work, vst3_dir, lv2_dir):
+        self.work = work
+        self.env = dict(os.environ,
+                        XDG_CONFIG_HOME=os.path.join(work, "xdg", "config"),
+                        XDG_CACHE_HOME=os.path.join(work, "xdg", "cache"),
+                        EMBERLUNE_VST3_DIR=vst3_dir,
+                        LV2_PATH=lv2_dir,
+                        # The scanner is not wrapped like ardour7-lua: it needs Ardour's libraries.
+                        LD_LIBRARY_PATH=":".join(filter(None, ["/usr/lib/ardour7", os.environ.get("LD_LIBRARY_PATH")])))
+        presets = os.path.join(self.env["XDG_CONFIG_HOME"], "ardour7", "export")
+        os.makedirs(presets, exist_ok=True)
+        for f in os.listdir(os.path.join(HERE, "export")):
+            shutil.copy(os.path.join(HERE, "export", f), presets)
+        self.retries = 0
+
+    def run(self, what, command, expect):
+        """Runs one command; returns its output once it has printed `expect`."""
+        started = time.monotonic()
+        try:
+            done = subprocess.run(command, env=self.env, cwd=self.work, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, text=True, errors="replace", timeout=STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise StageFailure(f"{what}: no end after {STEP_TIMEOUT} s")
+        output = done.stdout
+        if died_of_signal(done.returncode):
+            return None, output, done.returncode
+        if done.returncode != 0 or expect not in output:
+            raise StageFailure(f"{what}: exit code {done.returncode}\n{output}")
+        log(f"  {what}: {time.monotonic() - started:.1f} s")
+        return output, output, 0
+
+    def step(self, what, session_from, session_to, command, expect):
+        """Runs a step on a fresh copy of a saved session, again while it dies of a signal."""
+        for attempt in range(RETRIES + 1):
+            if session_from is not None:
+                shutil.rmtree(session_to, ignore_errors=True)
+                shutil.copytree(session_from, session_to)
+            result, output, code = self.run(what, command, expect)
+            if result is not None:
+                return result
+            name = signal.Signals(-code if code < 0 else code - 128).name if abs(code) < 200 else str(code)
+            tail = "\n".join(output.splitlines()[-3:])
+            if attempt == RETRIES:
+                raise StageFailure(f"{what}: Ardour died of {name} {RETRIES + 1} times\n{tail}")
+            self.retries += 1
+            log(f"  {what}: Ardour died of {name}; running it again from a fresh copy ({tail.strip()[:160]})")
+        raise AssertionError("unreachable")
+
+    def lua(self, script, *args):
+        return ["ardour7-lua", os.path.join(HERE, script), *args]
+
+
+def session_exports(ardour, folder, fmt, plugin, input_wav, values):
+    """Makes, saves and reopens one session; returns its three exports' paths and what
+    the reopened sessions said of the parameters."""
+    root = os.path.join(ardour.work, folder)
+    name = "emberlune"
+    base, saved, work = (os.path.join(root, s) for s in ("base", "saved", "work"))
+    out = os.path.join(root, "exports")
+    os.makedirs(out, exist_ok=True)
+
+    ardour.step("create", None, base, ardour.lua("create_session.lua", base, name), "OK create_session")
+    subprocess.run([sys.executable, os.path.join(HERE, "inject_input.py"), base, name, input_wav,
+                    str(TAIL_SECONDS)], check=True, stdout=subprocess.DEVNULL)
+
+    args = [f"{n}={v!r}" for n, v in values]
+    ardour.step("insert, set, save, export", base, work,
+                ardour.lua("insert.lua", work, name, fmt, plugin, out, "first", *args), "OK insert")
+    shutil.rmtree(saved, ignore_errors=True)
+    shutil.copytree(work, saved)
+
+    restored = []
+    for k, export in enumerate(("second", "third")):
+        output = ardour.step(f"reopen {k + 1}, export", saved, work,
+                             ardour.lua("reopen.lua", work, name, fmt, "Emberlune", out, export), "OK reopen")
+        restored.append(dict((m.group(1), float(m.group(2)))
+                             for m in re.finditer(r"^restored '(.+)' = (\S+)$", output, re.M)))
+    return [os.path.join(out, f + ".wav") for f in ("first", "second", "third")], restored
+
+
+def float32(x):
+    import struct
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+def compare(what, a, b):
+    if len(a) != len(b):
+        raise StageFailure(f"{what}: {len(a)} samples against {len(b)}")
+    differing = [i for i in range(len(a)) if a[i] != b[i]]
+    if differing:
+        worst = max(abs(a[i] - b[i]) for i in differing)
+        raise StageFailure(f"{what}: {len(differing)} of {len(a)} samples differ, from sample "
+                           f"{differing[0]}, by up to {worst:.3g}")
+    log(f"  {what}: identical ({len(a)} samples)")
+
+
+def read_export(path):
+    channels, rate, samples = read_float_wav(path)
+    if channels != 2 or rate != RATE:
+        raise StageFailure(f"{path}: {channels} channels at {rate} Hz")
+    if max(abs(s) for s in samples) < 1e-3:
+        raise StageFailure(f"{path}: silent")
+    return samples
+
+
+def host_render(host, bundle, input_wav, settings, work, extra=()):
+    """Our own JUCE-hosted VST3 host's render of the same input, interleaved like a WAV,
+    and the normalised value the plug-in holds for each setting."""
+    import array
+    channels, rate, samples = read_float_wav(input_wav)
+    planar = array.array("f", [samples[i] for c in range(2) for i in range(c, len(samples), 2)])
+    raw_in, raw_out = os.path.join(work, "host-input.f32"), os.path.join(work, "host-render.f32")
+    with open(raw_in, "wb") as f:
+        planar.tofile(f)
+    command = [host, "--bundle", bundle, "--render", raw_in, raw_out, "--rate", str(RATE),
+               "--tail", repr(TAIL_SECONDS), *extra]
+    for name, normalised, _ in settings:
+        command += ["--set", f"{name}={normalised!r}"]
+    done = subprocess.run(command, check=True, stdout=subprocess.PIPE, text=True)
+    held = dict((m.group(1), float(m.group(2))) for m in re.finditer(r"^holds '(.+)' = (\S+)$", done.stdout, re.M))
+    out = array.array("f")
+    with open(raw_out, "rb") as f:
+        out.frombytes(f.read())
+    frames = len(out) // 2
+    return array.array("f", [out[c * frames + i] for i in range(frames) for c in range(2)]), held
+
+
+def lv2_uri(bundle):
+    """The URI of the plug-in the bundle's manifest declares."""
+    with open(os.path.join(bundle, "manifest.ttl")) as f:
+        found = re.search(r"^<([^>]+)>\s+a lv2:Plugin", f.read(), re.M)
+    if not found:
+        raise StageFailure(f"{bundle}: the manifest declares no plug-in")
+    return found.group(1)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    build = os.path.abspath(sys.argv[1])
+    artefacts = os.path.join(build, "Emberlune_artefacts", "Release")
+    vst3_dir, lv2_dir = os.path.join(artefacts, "VST3"), os.path.join(artefacts, "LV2")
+    bundle = os.path.join(vst3_dir, "Emberlune.vst3")
+    host = os.path.join(build, "tests", "host-check", "emberlune_host_check")
+    for path in (bundle, os.path.join(lv2_dir, "Emberlune.lv2"), host):
+        if not os.path.exists(path):
+            raise StageFailure(f"{path} is missing: build first")
+
+    work = os.path.join(build, "daw")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    started = time.monotonic()
+    ardour = Ardour(work, vst3_dir, lv2_dir)
+
+    ardour.run("scan the VST3 bundle", [SCANNER, "-f", "-q", bundle], "")
+    input_wav = os.path.join(work, "input.wav")
+    make_input(input_wav)
+
+    results = {}
+    for label, folder, fmt, plugin, settings in (
+            ("VST3, modulation still", "vst3-still", "VST3", "Emberlune", STILL),
+            ("VST3, modulation moving", "vst3-moving", "VST3", "Emberlune", MOVING),
+            ("LV2, modulation moving", "lv2-moving", "LV2", lv2_uri(os.path.join(lv2_dir, "Emberlune.lv2")), MOVING)):
+        values = [(name, normalised if fmt == "VST3" else plain) for name, normalised, plain in settings]
+        log(f"{label}:")
+        paths, restored = session_exports(ardour, folder, fmt, plugin, input_wav, values)
+        if fmt == "VST3":
+            # The plug-in snaps some values to its steps: what must come back is what it
+            # held when it was saved, as our own host finds it holding after the same settings.
+            _, held = host_render(host, bundle, input_wav, settings, work)
+            for k, seen in enumerate(restored):
+                for name, _ in values:
+                    if name not in seen or name not in held:
+                        raise StageFailure(f"{label}: no parameter {name} after reopen {k + 1}")
+                    if float32(seen[name]) != float32(held[name]):
+                        raise StageFailure(f"{label}: reopen {k + 1} restored {name} as {seen[name]!r}, "
+                                           f"but the plug-in held {held[name]!r}")
+            log("  every parameter came back as the plug-in held it, in both reopened sessions")
+        exports = [read_export(p) for p in paths]
+        compare("first and second export", exports[0], exports[1])
+        compare("first and third export", exports[0], exports[2])
+        results[label] = exports[0]
+
+    log("against other hosts:")
+    compare("VST3 still against our own VST3 host",
+            results["VST3, modulation still"], host_render(host, bundle, input_wav, STILL, work)[0])
+    compare("LV2 against VST3 with the same settings",
+            results["LV2, modulation moving"], results["VST3, modulation moving"])
+
+    log(f"Ardour stage passed in {time.monotonic() - started:.0f} s; "
+        f"{ardour.retries} step(s) run again after Ardour died of a signal")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except StageFailure as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        sys.exit(1)
