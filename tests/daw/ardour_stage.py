@@ -12,10 +12,14 @@ the bit, that the still VST3 session's exports equal our own JUCE-hosted VST3 ho
 render of the same input with the same settings, and that the LV2 exports equal the
 VST3 exports with the same settings.
 
-Ardour 7.3 itself now and then aborts at the end of an export with heap corruption,
-with or without a plug-in. A step that dies of a signal therefore runs again from a
-fresh copy of the session it started from, up to three times; anything else (a Lua
-error, a timeout, a wrong value, a different sample) fails at once.
+Ardour 7.3 itself corrupts its heap around an export, with or without a plug-in: it
+now and then aborts at the end of one, and now and then writes junk over a sample of
+the exported file (seen: the bytes "thon" as a float, 1.85e28, every 2048 frames). A
+step that dies of a signal, or whose export holds a sample no plug-in output could be
+(not finite, or beyond +-100 where the input peaks at 0.6), therefore runs again from
+a fresh copy of the session it started from, up to three times. A fault of ours would
+do the same on every run and still fail; anything else (a Lua error, a timeout, a
+wrong value, a different sample) fails at once.
 """
 import math
 import os
@@ -130,21 +134,28 @@ class Ardour:
         log(f"  {what}: {time.monotonic() - started:.1f} s")
         return output, output, 0
 
-    def step(self, what, session_from, session_to, command, expect):
-        """Runs a step on a fresh copy of a saved session, again while it dies of a signal."""
+    def step(self, what, session_from, session_to, command, expect, export=None):
+        """Runs a step on a fresh copy of a saved session, again while Ardour dies of a
+        signal or writes junk into the export."""
         for attempt in range(RETRIES + 1):
             if session_from is not None:
                 shutil.rmtree(session_to, ignore_errors=True)
                 shutil.copytree(session_from, session_to)
+            if export and os.path.exists(export):
+                os.remove(export)
             result, output, code = self.run(what, command, expect)
             if result is not None:
-                return result
-            name = signal.Signals(-code if code < 0 else code - 128).name if abs(code) < 200 else str(code)
-            tail = "\n".join(output.splitlines()[-3:])
+                junk = export_junk(export) if export else None
+                if junk is None:
+                    return result
+                reason = f"Ardour wrote junk into the export ({junk})"
+            else:
+                name = signal.Signals(-code if code < 0 else code - 128).name if abs(code) < 200 else str(code)
+                reason = f"Ardour died of {name} ({' / '.join(output.strip().splitlines()[-2:])[:160]})"
             if attempt == RETRIES:
-                raise StageFailure(f"{what}: Ardour died of {name} {RETRIES + 1} times\n{tail}")
+                raise StageFailure(f"{what}: {RETRIES + 1} times in a row: {reason}")
             self.retries += 1
-            log(f"  {what}: Ardour died of {name}; running it again from a fresh copy ({tail.strip()[:160]})")
+            log(f"  {what}: {reason}; running it again from a fresh copy")
         raise AssertionError("unreachable")
 
     def lua(self, script, *args):
@@ -166,17 +177,28 @@ def session_exports(ardour, folder, fmt, plugin, input_wav, values):
 
     args = [f"{n}={v!r}" for n, v in values]
     ardour.step("insert, set, save, export", base, work,
-                ardour.lua("insert.lua", work, name, fmt, plugin, out, "first", *args), "OK insert")
+                ardour.lua("insert.lua", work, name, fmt, plugin, out, "first", *args), "OK insert",
+                os.path.join(out, "first.wav"))
     shutil.rmtree(saved, ignore_errors=True)
     shutil.copytree(work, saved)
 
     restored = []
     for k, export in enumerate(("second", "third")):
         output = ardour.step(f"reopen {k + 1}, export", saved, work,
-                             ardour.lua("reopen.lua", work, name, fmt, "Emberlune", out, export), "OK reopen")
+                             ardour.lua("reopen.lua", work, name, fmt, "Emberlune", out, export), "OK reopen",
+                             os.path.join(out, export + ".wav"))
         restored.append(dict((m.group(1), float(m.group(2)))
                              for m in re.finditer(r"^restored '(.+)' = (\S+)$", output, re.M)))
     return [os.path.join(out, f + ".wav") for f in ("first", "second", "third")], restored
+
+
+def export_junk(path):
+    """What in an export no plug-in output could be, or None."""
+    _, _, samples = read_float_wav(path)
+    for i, x in enumerate(samples):
+        if not math.isfinite(x) or abs(x) > 100.0:
+            return f"sample {i} is {x:g}"
+    return None
 
 
 def float32(x):
