@@ -18,6 +18,7 @@ Layout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out
 {
     Layout l;
     l.inputBuses.add (in);
+    l.inputBuses.add (juce::AudioChannelSet::disabled()); // the sidechain, off
     l.outputBuses.add (out);
     return l;
 }

@@ -45,13 +45,13 @@ protected:
 
     /** Noise written as a 24-bit file of the given format. */
     juce::AudioBuffer<float> writeInput (const juce::String& name, juce::AudioFormat& format, int channels,
-                                         double rate, int samples)
+                                         double rate, int samples, float amplitude = 0.5f)
     {
         juce::AudioBuffer<float> audio (channels, samples);
         juce::Random random (42);
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < samples; ++i)
-                audio.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+                audio.setSample (c, i, amplitude * (random.nextFloat() * 2.0f - 1.0f));
 
         auto file = dir.getChildFile (name);
         file.deleteFile(); // a FileOutputStream appends to what is there
@@ -159,6 +159,7 @@ TEST_F (RenderTool, ErrorsSayWhatWasWrongAndWriteNothing)
 {
     juce::WavAudioFormat wav;
     writeInput ("in.wav", wav, 2, 48000.0, 4800);
+    writeInput ("key44.wav", wav, 1, 44100.0, 4410);
     dir.getChildFile ("notes.txt").replaceWithText ("this is not audio");
     {
         // Three channels.
@@ -186,6 +187,11 @@ TEST_F (RenderTool, ErrorsSayWhatWasWrongAndWriteNothing)
         { { path ("in.wav"), path ("out.wav"), "--block", "0" }, 2, "--block expects" },
         { { path ("in.wav"), path ("out.wav"), "--wet" }, 2, "unknown option '--wet'" },
         { { path ("in.wav"), path ("out.wav"), "--snapshot", path ("shot.jpg") }, 2, "PNG" },
+        { { path ("in.wav"), path ("out.wav"), "--key", path ("missing.wav") }, 1, "cannot read key" },
+        { { path ("in.wav"), path ("out.wav"), "--key", path ("notes.txt") }, 1, "not an audio file" },
+        { { path ("in.wav"), path ("out.wav"), "--key", path ("key44.wav") }, 1, "runs at 44100 Hz but the input at 48000 Hz" },
+        { { path ("in.wav"), path ("key44.wav"), "--key", path ("key44.wav"), "--force" }, 1, "overwrite the key" },
+        { { path ("in.wav"), path ("out.wav"), "--key" }, 2, "--key needs a value" },
         { {}, 2, "no input file given" },
         { { path ("in.wav") }, 2, "expected an input and an output file" },
     };
@@ -201,7 +207,43 @@ TEST_F (RenderTool, ErrorsSayWhatWasWrongAndWriteNothing)
     }
 
     // Nothing but the files the test made: no temporary files left behind.
-    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 3);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 4);
+}
+
+TEST_F (RenderTool, AKeyFileDrivesTheDucking)
+{
+    // Keys shorter than the input: silence follows their end.
+    juce::WavAudioFormat wav;
+    writeInput ("in.wav", wav, 2, 48000.0, 9600);
+    writeInput ("silent.wav", wav, 1, 48000.0, 4800, 0.0f);
+    writeInput ("loud.wav", wav, 2, 48000.0, 7200, 0.9f);
+
+    auto renderTo = [this] (const juce::String& name, const juce::StringArray& extra)
+    {
+        juce::StringArray args { path ("in.wav"), path (name), "--float", "--tail", "0.5" };
+        args.addArray (extra);
+        const auto run = render (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return run.output;
+    };
+
+    // Keyed from silence, the loud input is not ducked at all: as with ducking off.
+    const auto silent = renderTo ("keyed-silent.wav", { "--key", path ("silent.wav") });
+    EXPECT_TRUE (silent.contains ("ducking keyed from silent.wav (mono)")) << silent;
+    EXPECT_TRUE (silent.contains ("most ducking applied 0.0 dB")) << silent;
+    renderTo ("unducked.wav", { "--set", "duckEnabled=off" });
+
+    const auto keyedSilent = read ("keyed-silent.wav", 48000.0);
+    const auto unducked = read ("unducked.wav", 48000.0);
+    ASSERT_EQ (keyedSilent.getNumSamples(), unducked.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < unducked.getNumSamples(); ++i)
+            ASSERT_EQ (keyedSilent.getSample (c, i), unducked.getSample (c, i)) << c << ":" << i;
+
+    // A loud key ducks by the full depth.
+    const auto loud = renderTo ("keyed-loud.wav", { "--key", path ("loud.wav") });
+    EXPECT_TRUE (loud.contains ("ducking keyed from loud.wav (stereo)")) << loud;
+    EXPECT_TRUE (loud.contains ("most ducking applied 24.0 dB")) << loud;
 }
 
 TEST_F (RenderTool, OverwritesOnlyWithForce)

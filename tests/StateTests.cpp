@@ -226,3 +226,31 @@ TEST (State, ADamagedDocumentStillSavesWhatThePluginHolds)
     EXPECT_EQ (values (restored), values (p));
     EXPECT_EQ (save (restored), saved);
 }
+
+TEST (State, RestoringSetsEveryParameterToWhatWasSavedWhateverItHeldBefore)
+{
+    // A host may set a switch to any value between 0 and 1 (it reads as on above 0.5),
+    // and a continuous parameter to a value between its steps. After a restore, every
+    // parameter must report exactly what was saved, not what it held before.
+    EmberluneAudioProcessor p;
+    setNonDefaults (p);
+    setParam (p, ParamIDs::duckEnabled, 1.0f);
+    const auto saved = save (p);
+
+    std::vector<float> expected;
+    for (auto* param : p.getParameters())
+        expected.push_back (param->getValue());
+
+    for (const auto inBetween : { 0.503686f, 0.999f, 0.0f, 0.25f })
+    {
+        for (auto* param : p.getParameters())
+            param->setValueNotifyingHost (inBetween);
+
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+
+        const auto& params = p.getParameters();
+        for (int i = 0; i < params.size(); ++i)
+            EXPECT_EQ (params[i]->getValue(), expected[(size_t) i]) << params[i]->getName (100) << " after " << inBetween;
+        EXPECT_EQ (save (p), saved);
+    }
+}

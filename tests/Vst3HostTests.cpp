@@ -98,9 +98,8 @@ TEST (Vst3Host, ProcessesStereoAndMonoInputs)
     auto mono = load (48000.0, 256);
     ASSERT_TRUE (stereo != nullptr && mono != nullptr);
 
-    juce::AudioProcessor::BusesLayout monoLayout;
-    monoLayout.inputBuses.add (juce::AudioChannelSet::mono());
-    monoLayout.outputBuses.add (juce::AudioChannelSet::stereo());
+    auto monoLayout = mono->getBusesLayout();
+    monoLayout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
     ASSERT_TRUE (mono->setBusesLayout (monoLayout));
 
     stereo->prepareToPlay (48000.0, 256);
@@ -196,6 +195,95 @@ TEST (Vst3Host, RendersFromOneTimelinePositionAreIdentical)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 72000; ++i)
             ASSERT_EQ (first.getSample (c, i), second.getSample (c, i)) << c << ":" << i;
+}
+
+TEST (Vst3Host, ASidechainKeysTheDucking)
+{
+    const auto mono = juce::AudioChannelSet::mono(), stereo = juce::AudioChannelSet::stereo();
+    const auto disabled = juce::AudioChannelSet::disabled();
+
+    // Mix 100 %, a 12 dB deep, fast ducking with the threshold at -30 dB.
+    auto loadKeyed = [&] (const juce::AudioChannelSet& key)
+    {
+        auto plugin = load (48000.0, 512);
+        if (plugin == nullptr)
+            return plugin;
+        auto layout = plugin->getBusesLayout();
+        layout.inputBuses.getReference (1) = key;
+        EXPECT_TRUE (plugin->setBusesLayout (layout)) << key.getDescription();
+        for (auto [name, value] : { std::pair { "Mix", 1.0f }, { "Duck Depth", 0.2f }, { "Duck Threshold", 0.5f },
+                                    { "Duck Attack", 0.0f }, { "Duck Release", 0.0f } })
+            findParam (*plugin, name)->setValueNotifyingHost (value);
+        plugin->prepareToPlay (48000.0, 512);
+        return plugin;
+    };
+
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_EQ (plugin->getBusCount (true), 2);
+        EXPECT_EQ (plugin->getBus (true, 1)->getName(), "Sidechain");
+        EXPECT_FALSE (plugin->getBus (true, 1)->isEnabled());
+
+        for (const auto& [in, key] : { std::pair { stereo, disabled }, { mono, disabled }, { stereo, stereo },
+                                       { stereo, mono }, { mono, stereo }, { mono, mono } })
+        {
+            auto layout = plugin->getBusesLayout();
+            layout.inputBuses.getReference (0) = in;
+            layout.inputBuses.getReference (1) = key;
+            EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout)) << in.getDescription() << " + " << key.getDescription();
+        }
+    }
+
+    // A quiet input below the threshold, and a key that bursts from 0.5 s to 1.5 s.
+    const int n = 96000;
+    auto input = noise (n, 0.02f, 3);
+    auto key = noise (n, 0.9f, 4);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
+            if (i < 24000 || i >= 72000)
+                key.setSample (c, i, 0.0f);
+
+    auto renderWith = [&] (const juce::AudioBuffer<float>& keySignal)
+    {
+        auto plugin = loadKeyed (stereo);
+        juce::AudioBuffer<float> buffer (4, n);
+        for (int c = 0; c < 2; ++c)
+        {
+            buffer.copyFrom (c, 0, input, c, 0, n);
+            buffer.copyFrom (2 + c, 0, keySignal, c, 0, n);
+        }
+        if (plugin != nullptr)
+            render (*plugin, buffer, 512);
+        return buffer;
+    };
+
+    juce::AudioBuffer<float> silence (2, n);
+    silence.clear();
+    const auto ducked = renderWith (key);
+    const auto reference = renderWith (silence);
+
+    // The key does not change the wet signal, so the ratio of the two is the gain.
+    const auto expected = std::pow (10.0, -12.0 / 20.0);
+    int compared = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 28800; i < 72000; ++i)
+            if (std::abs (reference.getSample (c, i)) > 1.0e-4f)
+            {
+                ASSERT_NEAR (ducked.getSample (c, i) / reference.getSample (c, i), expected, 1.0e-3 * expected) << c << ":" << i;
+                ++compared;
+            }
+    EXPECT_GT (compared, 40000);
+
+    // The sidechain changes nothing in the saved state.
+    auto unkeyed = loadKeyed (disabled);
+    auto keyed = loadKeyed (stereo);
+    ASSERT_NE (unkeyed, nullptr);
+    ASSERT_NE (keyed, nullptr);
+    juce::MemoryBlock withKey, withoutKey;
+    keyed->getStateInformation (withKey);
+    unkeyed->getStateInformation (withoutKey);
+    EXPECT_EQ (withKey, withoutKey);
 }
 
 TEST (Vst3Host, StateMovesBetweenInstances)
@@ -332,27 +420,38 @@ TEST (Vst3Host, HostedProcessCallsAllocateNoMoreThanTheWrapperDoes)
     if (! AllocationCounter::available())
         GTEST_SKIP() << "allocations cannot be counted in this build";
 
-    auto plugin = load (48000.0, 512);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-
-    auto audio = noise (512, 0.5f, 3);
-    juce::MidiBuffer midi;
-    plugin->processBlock (audio, midi); // the first call may set things up
-
-    constexpr int calls = 200;
-    size_t allocations = 0;
-    for (int i = 0; i < calls; ++i)
+    // Without and with the sidechain fed.
+    for (const auto& key : { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo() })
     {
-        AllocationCounter counter;
-        plugin->processBlock (audio, midi);
-        allocations += counter.count();
-    }
+        auto plugin = load (48000.0, 512);
+        ASSERT_NE (plugin, nullptr);
+        auto layout = plugin->getBusesLayout();
+        layout.inputBuses.getReference (1) = key;
+        ASSERT_TRUE (plugin->setBusesLayout (layout));
+        plugin->prepareToPlay (48000.0, 512);
 
-    // Our processBlock allocates nothing (the processor's own tests count around it);
-    // JUCE 7.0.5's VST3 wrapper copies a channel mapping on every call. Anything beyond
-    // that one allocation per call would be ours.
-    std::cout << "allocations per hosted process call: " << (double) allocations / calls << std::endl;
-    EXPECT_LE (allocations, (size_t) calls);
-    plugin->releaseResources();
+        auto audio = noise (512, 0.5f, 3);
+        audio.setSize (plugin->getTotalNumInputChannels(), 512, true, true);
+        juce::MidiBuffer midi;
+        plugin->processBlock (audio, midi); // the first call may set things up
+
+        constexpr int calls = 200;
+        size_t allocations = 0;
+        for (int i = 0; i < calls; ++i)
+        {
+            AllocationCounter counter;
+            plugin->processBlock (audio, midi);
+            allocations += counter.count();
+        }
+
+        // Our processBlock allocates nothing (the processor's own tests count around it).
+        // JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping on every call,
+        // whether the bus is active or not: one allocation per input bus. Anything beyond
+        // that would be ours.
+        const auto perCall = (double) allocations / calls;
+        std::cout << "allocations per hosted process call, sidechain " << key.getDescription() << ": "
+                  << perCall << std::endl;
+        EXPECT_LE (allocations, (size_t) (calls * plugin->getBusCount (true)));
+        plugin->releaseResources();
+    }
 }

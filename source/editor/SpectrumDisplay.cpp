@@ -102,16 +102,18 @@ void SpectrumDisplay::timerCallback()
 
     const auto threshold = thresholdParam->load();
     const auto enabled = enabledParam->load() > 0.5f;
-    const auto changed = ! (threshold == lastThreshold) || enabled != lastEnabled;
+    const auto keyed = processor.keyInUse.load();
+    const auto changed = ! (threshold == lastThreshold) || enabled != lastEnabled || keyed != keyCaption;
     lastThreshold = threshold;
     lastEnabled = enabled;
+    keyCaption = keyed;
 
     auto silent = duckMeterDb <= 0.0f && inputHoldDb <= -60.0f;
     if (silent)
         silent = *std::max_element (wetChannel.power.begin(), wetChannel.power.end()) < silentPower;
 
     // Once idle, one more paint shows the settled state; after that nothing repaints
-    // until audio, a meter or the threshold or switch moves again.
+    // until audio, a meter, the threshold, the switch or the key's use changes again.
     if (changed || ! silent || ! wasSilent)
         repaint();
 
@@ -396,7 +398,7 @@ juce::Rectangle<float> SpectrumDisplay::drawMeterFrame (juce::Graphics& g, juce:
 
 void SpectrumDisplay::drawInputMeter (juce::Graphics& g, juce::Rectangle<float> a) const
 {
-    const auto s = drawMeterFrame (g, a, "Input", inputValueText());
+    const auto s = drawMeterFrame (g, a, getInputCaption(), inputValueText());
     const auto threshold = thresholdParam->load();
     const auto enabled = enabledParam->load() > 0.5f;
 

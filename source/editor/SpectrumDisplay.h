@@ -60,6 +60,8 @@ public:
     float getInputLevelDb() const noexcept  { return inputLevelDb; }
     float getInputHoldDb() const noexcept   { return inputHoldDb; }
     juce::String inputValueText() const;
+    /** The level meter shows what drives the ducker: the input, or the sidechain key. */
+    juce::String getInputCaption() const    { return keyCaption ? "Key" : "Input"; }
     juce::String duckingValueText() const;
 
 private:
@@ -97,6 +99,7 @@ private:
     int holdTicks = 0;
     float lastThreshold;
     bool lastEnabled;
+    bool keyCaption = false;
     bool wasSilent = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumDisplay)

@@ -9,10 +9,25 @@
 #include <algorithm>
 #include <cmath>
 
+juce::AudioProcessor::BusesProperties EmberluneAudioProcessor::makeBuses()
+{
+    auto buses = juce::AudioProcessor::BusesProperties()
+                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+
+    // An optional key for the ducker, off until the host switches it on. LV2 cannot
+    // switch a bus on or off (the framework's LV2 client enables every bus, and a host
+    // may leave the ports unconnected, which would key the ducker from silence), and the
+    // standalone app has nothing to key from, so those two go without.
+    const auto format = juce::PluginHostType::getPluginLoadedAs();
+    if (format != juce::AudioProcessor::wrapperType_LV2 && format != juce::AudioProcessor::wrapperType_Standalone)
+        buses = buses.withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
+
+    return buses;
+}
+
 EmberluneAudioProcessor::EmberluneAudioProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (makeBuses()),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     mixValue           = apvts.getRawParameterValue (ParamIDs::mix);
@@ -83,8 +98,16 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
+    // Levels first, then the ducker turns them into gains in place. While the host feeds
+    // the sidechain, its level drives the ducker instead of the input's. Its channels
+    // follow the main input's in the buffer, so they are read before a mono input is
+    // copied to the right channel, which may be one of them.
+    auto* gains = duckGains.data();
+    const auto keyed = readKeyLevels (buffer, gains);
+    keyInUse.store (keyed);
+
     // A mono input arrives on the left channel only; the right may hold leftovers.
-    if (getTotalNumInputChannels() < 2)
+    if (getMainBusNumInputChannels() < 2)
         std::copy (left, left + n, right);
 
     auto* dryL = dryBuffer.getWritePointer (0);
@@ -98,12 +121,11 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                           duckAttackValue->load(),
                           duckReleaseValue->load());
 
-    // Levels first, then the ducker turns them into gains in place.
-    auto* gains = duckGains.data();
     auto blockPeak = 0.0f;
 
-    for (int i = 0; i < n; ++i)
-        gains[i] = std::max (std::abs (dryR[i]), std::abs (dryL[i]));
+    if (! keyed)
+        for (int i = 0; i < n; ++i)
+            gains[i] = std::max (std::abs (dryR[i]), std::abs (dryL[i]));
 
     for (int i = 0; i < n; ++i)
         blockPeak = std::max (blockPeak, gains[i]);
@@ -168,6 +190,37 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         mixInto ([steadyMix] (int) { return steadyMix; });
 }
 
+bool EmberluneAudioProcessor::readKeyLevels (const juce::AudioBuffer<float>& buffer, float* levels) const noexcept
+{
+    const auto* key = getBus (true, 1);
+
+    if (key == nullptr || ! key->isEnabled())
+        return false;
+
+    const auto first = key->getChannelIndexInProcessBlockBuffer (0);
+    const auto count = key->getNumberOfChannels();
+
+    if (first < 0 || first + count > buffer.getNumChannels())
+        return false;
+
+    const auto n = buffer.getNumSamples();
+    const auto* keyL = buffer.getReadPointer (first);
+
+    if (count < 2)
+    {
+        for (int i = 0; i < n; ++i)
+            levels[i] = std::abs (keyL[i]);
+    }
+    else
+    {
+        const auto* keyR = buffer.getReadPointer (first + 1);
+        for (int i = 0; i < n; ++i)
+            levels[i] = std::max (std::abs (keyR[i]), std::abs (keyL[i]));
+    }
+
+    return true;
+}
+
 void EmberluneAudioProcessor::followTimeline (int numSamples) noexcept
 {
     // Hosts keep processing while they idle, so a free-running modulation oscillator
@@ -175,11 +228,11 @@ void EmberluneAudioProcessor::followTimeline (int numSamples) noexcept
     // match. Whenever playback starts, or the position jumps, the oscillator is put
     // where it would be had it run from the timeline's zero; between those it runs on
     // freely. Without a play head, or while stopped, nothing changes.
-    auto* playHead = getPlayHead();
+    auto* head = getPlayHead();
     juce::Optional<juce::int64> position;
 
-    if (playHead != nullptr)
-        if (const auto info = playHead->getPosition())
+    if (head != nullptr)
+        if (const auto info = head->getPosition())
             if (info->getIsPlaying())
                 position = info->getTimeInSamples();
 
@@ -342,15 +395,33 @@ void EmberluneAudioProcessor::setStateInformation (const void* data, int sizeInB
     }
 
     apvts.replaceState (clean);
+
+    // The parameter state passes on only values that differ from the ones it last saw,
+    // and a host may have left a parameter between two of those: a switch at 0.5037
+    // reads as on, so restoring "on" would leave it at 0.5037. Every parameter is set to
+    // exactly what the document says, so that the host reads back what was saved.
+    for (auto entry : clean)
+        if (auto* param = apvts.getParameter (entry.getProperty ("id").toString()))
+        {
+            const auto target = param->convertTo0to1 ((float) entry.getProperty ("value"));
+            if (param->getValue() != target)
+                param->setValueNotifyingHost (target);
+        }
 }
 
 bool EmberluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
+
     const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
+    const auto key = layouts.inputBuses.size() > 1 ? layouts.getChannelSet (true, 1) : juce::AudioChannelSet::disabled();
 
-    return out == juce::AudioChannelSet::stereo()
-        && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+    return out == juce::AudioChannelSet::stereo() && monoOrStereo (in) && layouts.inputBuses.size() <= 2
+        && (key.isDisabled() || monoOrStereo (key));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -10,8 +10,8 @@
 #include <atomic>
 #include <vector>
 
-/** The plug-in: ducking gains from the dry input, then predelay, plate and tone
-    filters, then the dry/wet mix. Publishes meter values and analysis samples for the
+/** The plug-in: ducking gains from the dry input (or from the sidechain key while the
+    host feeds one), then predelay, plate and tone filters, then the dry/wet mix. Publishes meter values and analysis samples for the
     editor without locks. */
 class EmberluneAudioProcessor : public juce::AudioProcessor
 {
@@ -75,14 +75,21 @@ public:
     std::atomic<bool> analysisWanted { false };
     /** Gain reduction of the last processed block in dB (0..120, 0 = none). */
     std::atomic<float> duckingDb { 0.0f };
-    /** Largest linear input level since the display last took it (with an exchange). */
+    /** Largest linear level that drove the ducker (the input's, or the key's while the
+        sidechain is in use) since the display last took it (with an exchange). */
     std::atomic<float> inputPeak { 0.0f };
+    /** True while the last block's ducking was keyed from the sidechain. */
+    std::atomic<bool> keyInUse { false };
 
     static constexpr double mixRampSeconds = 0.02;
 
 private:
+    static BusesProperties makeBuses();
     void ensureScratchCapacity (int numSamples);
     void followTimeline (int numSamples) noexcept;
+    /** Writes the sidechain's level per sample (the larger channel's magnitude) and
+        returns true while the host feeds it; otherwise leaves the levels alone. */
+    bool readKeyLevels (const juce::AudioBuffer<float>& buffer, float* levels) const noexcept;
     void pushAnalysis (const float* left, const float* right, int numSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmberluneAudioProcessor)

@@ -29,6 +29,7 @@ juce::String usageText()
            "  --preset NAME        apply a factory preset (case-insensitive)\n"
            "  --set ID=VALUE       set a parameter in its plain units, e.g. --set decay=3.5\n"
            "  --mix PERCENT        dry/wet mix, 0 to 100\n"
+           "  --key FILE           duck under FILE (a sidechain key) instead of under the input\n"
            "  --tail auto|SECONDS  reverb tail appended after the input (auto: the plug-in's own)\n"
            "  --block N            block size in samples (default 512)\n"
            "  --float              write 32-bit float WAV instead of 24-bit integer\n"
@@ -122,7 +123,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& args)
             o.force = true;
         }
         else if (arg == "--preset" || arg == "--set" || arg == "--mix" || arg == "--tail"
-                 || arg == "--block" || arg == "--snapshot")
+                 || arg == "--block" || arg == "--snapshot" || arg == "--key")
         {
             const auto v = value();
             if (! v.has_value())
@@ -138,6 +139,10 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& args)
                 if (! v->contains ("=") || id.isEmpty())
                     return fail ("--set expects ID=VALUE, got '" + *v + "'");
                 o.settings.emplace_back (id, v->fromFirstOccurrenceOf ("=", false, false).trim());
+            }
+            else if (arg == "--key")
+            {
+                o.keyPath = *v;
             }
             else if (arg == "--mix")
             {

@@ -13,6 +13,7 @@ struct RenderOptions
 
     Mode mode = Mode::render;
     juce::String inputPath, outputPath;
+    juce::String keyPath; // empty: the ducking follows the input
     juce::String presetName;
     /** (parameter ID, value text) in the order given; --mix is the last. */
     std::vector<std::pair<juce::String, juce::String>> settings;

@@ -125,10 +125,10 @@ void applySettings (EmberluneAudioProcessor& p, const RenderOptions& o, std::ost
         applySetting (p, id, text, err);
 }
 
-juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
+juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate, const juce::String& what = "input")
 {
     if (! file.existsAsFile())
-        throw Failure { "cannot read " + quoted (file.getFullPathName()) + ": no such file" };
+        throw Failure { "cannot read " + what + " " + quoted (file.getFullPathName()) + ": no such file" };
 
     juce::FileInputStream probe (file);
     if (! probe.openedOk())
@@ -247,14 +247,35 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
             sourceName = inputFile.getFileName();
         }
 
+        // The key is read whole before anything is written, so that a bad one leaves
+        // nothing behind.
+        juce::AudioBuffer<float> key;
+        juce::String keyName;
+        if (o.keyPath.isNotEmpty())
+        {
+            const auto keyFile = resolve (o.keyPath);
+            if (keyFile == outputFile)
+                throw Failure { "the output would overwrite the key " + quoted (keyFile.getFullPathName()) };
+            auto keyRate = 0.0;
+            key = readInput (keyFile, keyRate, "key");
+            if (keyRate != sampleRate)
+                throw Failure { "the key " + quoted (keyFile.getFullPathName()) + " runs at " + juce::String (keyRate, 0)
+                                + " Hz but the input at " + juce::String (sampleRate, 0)
+                                + " Hz; give a key at the input's rate" };
+            keyName = keyFile.getFileName();
+        }
+
         EmberluneAudioProcessor processor;
         const auto mono = input.getNumChannels() == 1;
-        if (mono)
+        const auto keyChannels = key.getNumChannels();
         {
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::mono());
-            layout.outputBuses.add (juce::AudioChannelSet::stereo());
-            processor.setBusesLayout (layout);
+            auto channels = [] (int n) { return n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
+            auto layout = processor.getBusesLayout();
+            layout.inputBuses.getReference (0) = channels (input.getNumChannels());
+            if (layout.inputBuses.size() > 1)
+                layout.inputBuses.getReference (1) = keyChannels > 0 ? channels (keyChannels) : juce::AudioChannelSet::disabled();
+            if (! processor.setBusesLayout (layout))
+                throw Failure { "the plug-in does not take this combination of input and key channels" };
         }
 
         applySettings (processor, o, err);
@@ -293,7 +314,9 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
         }
 
         Progress progress (err, isatty (STDERR_FILENO) != 0 && inputLength > (int) (sampleRate * 5.0));
-        juce::AudioBuffer<float> buffer (2, block);
+        // The input's channels, then the key's, and at least the two output channels.
+        const auto keyFirstChannel = input.getNumChannels();
+        juce::AudioBuffer<float> buffer (std::max (2, keyFirstChannel + keyChannels), block);
         juce::MidiBuffer midi;
         double inPeak = 0.0, inSquares = 0.0, outPeak = 0.0, outSquares = 0.0;
         float mostDucking = 0.0f;
@@ -307,8 +330,14 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
         {
             const auto n = std::min (block, totalLength - start);
             const auto fromInput = juce::jlimit (0, n, inputLength - start);
-            buffer.setSize (2, n, false, false, true);
+            buffer.setSize (buffer.getNumChannels(), n, false, false, true);
             buffer.clear();
+
+            // A key shorter than the input reads as silence after its end, and so does
+            // the tail.
+            const auto fromKey = juce::jlimit (0, n, std::min (inputLength, key.getNumSamples()) - start);
+            for (int c = 0; c < keyChannels && fromKey > 0; ++c)
+                buffer.copyFrom (keyFirstChannel + c, 0, key, c, start, fromKey);
 
             for (int c = 0; c < input.getNumChannels(); ++c)
             {
@@ -334,7 +363,8 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
                     outSquares += s * s;
                 }
 
-            if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
+            const juce::AudioBuffer<float> output (buffer.getArrayOfWritePointers(), 2, n);
+            if (! writer->writeFromAudioSampleBuffer (output, 0, n))
                 throw Failure { "writing " + quoted (outputFile.getFullPathName()) + " failed (disk full?)" };
 
             if (display != nullptr && (sinceTick += n) >= ticksEvery)
@@ -386,6 +416,9 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
             << "  most ducking applied " << juce::String (mostDucking, 1) << " dB\n"
             << "  took " << juce::String (elapsed, 2) << " s, " << juce::String (elapsed > 0 ? audioSeconds / elapsed : 0.0, 1)
             << "x real time\n";
+
+        if (keyName.isNotEmpty())
+            out << "  ducking keyed from " << keyName << " (" << (keyChannels == 1 ? "mono" : "stereo") << ")\n";
 
         if (editor != nullptr)
             out << "  editor snapshot -> " << snapshotFile.getFullPathName() << "\n";
