@@ -60,8 +60,14 @@ TEST (Vst3Host, DescribesTheBundle)
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_EQ (d.category, "Fx|Reverb");
     EXPECT_FALSE (d.isInstrument);
-    EXPECT_EQ (d.numInputChannels, 2);
-    EXPECT_EQ (d.numOutputChannels, 2);
+
+    // Channel counts come from an instance: JUCE 8 describes a bundle from its
+    // moduleinfo.json without loading it, and that file says nothing of channels.
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2); // the sidechain starts switched off
 }
 
 TEST (Vst3Host, ShowsTheParametersInHostOrder)

@@ -13,13 +13,15 @@ render of the same input with the same settings, and that the LV2 exports equal 
 VST3 exports with the same settings.
 
 Ardour 7.3 itself corrupts its heap around an export, with or without a plug-in: it
-now and then aborts at the end of one, and now and then writes junk over a sample of
-the exported file (seen: the bytes "thon" as a float, 1.85e28, every 2048 frames). A
-step that dies of a signal, or whose export holds a sample no plug-in output could be
-(not finite, or beyond +-100 where the input peaks at 0.6), therefore runs again from
-a fresh copy of the session it started from, up to three times. A fault of ours would
-do the same on every run and still fail; anything else (a Lua error, a timeout, a
-wrong value, a different sample) fails at once.
+now and then aborts at the end of one, and now and then spoils one sample in every
+4096 of the exported file (seen: the bytes "thon" as a float, 1.85e28, and a constant
+offset, each time in the second channel of every 2048th frame). A step that dies of a
+signal, or whose export holds a sample no plug-in output could be (not finite, or
+beyond +-100 where the input peaks at 0.6), runs again from a fresh copy of the
+session it started from; an export that alone differs from the session's two others,
+and only in that pattern, is made again. Each up to three times. A fault of ours would
+do the same on every run, or differ in other places, and still fail; anything else (a
+Lua error, a timeout, a wrong value, a different sample) fails at once.
 """
 import math
 import os
@@ -176,20 +178,60 @@ def session_exports(ardour, folder, fmt, plugin, input_wav, values):
                     str(TAIL_SECONDS)], check=True, stdout=subprocess.DEVNULL)
 
     args = [f"{n}={v!r}" for n, v in values]
-    ardour.step("insert, set, save, export", base, work,
-                ardour.lua("insert.lua", work, name, fmt, plugin, out, "first", *args), "OK insert",
-                os.path.join(out, "first.wav"))
+
+    def insert():
+        return ardour.step("insert, set, save, export", base, work,
+                           ardour.lua("insert.lua", work, name, fmt, plugin, out, "first", *args), "OK insert",
+                           os.path.join(out, "first.wav"))
+
+    def reopen(k):
+        export = ("second", "third")[k - 1]
+        return ardour.step(f"reopen {k}, export", saved, work,
+                           ardour.lua("reopen.lua", work, name, fmt, "Emberlune", out, export), "OK reopen",
+                           os.path.join(out, export + ".wav"))
+
+    insert()
     shutil.rmtree(saved, ignore_errors=True)
     shutil.copytree(work, saved)
 
     restored = []
-    for k, export in enumerate(("second", "third")):
-        output = ardour.step(f"reopen {k + 1}, export", saved, work,
-                             ardour.lua("reopen.lua", work, name, fmt, "Emberlune", out, export), "OK reopen",
-                             os.path.join(out, export + ".wav"))
+    for k in (1, 2):
+        output = reopen(k)
         restored.append(dict((m.group(1), float(m.group(2)))
                              for m in re.finditer(r"^restored '(.+)' = (\S+)$", output, re.M)))
-    return [os.path.join(out, f + ".wav") for f in ("first", "second", "third")], restored
+    paths = [os.path.join(out, f + ".wav") for f in ("first", "second", "third")]
+    return paths, [insert, lambda: reopen(1), lambda: reopen(2)], restored
+
+
+def ardours_own_fault(a, b):
+    """True when two exports differ only where Ardour's export corrupts them: one sample
+    at the same place in every 4096-sample stretch of the interleaved file (seen twice, in
+    the second channel of every 2048th frame, once holding the bytes "thon", once off by a
+    constant). A fault of a plug-in spreads over a tail, not one sample in 4096."""
+    differing = [i for i in range(len(a)) if a[i] != b[i]]
+    return len(a) == len(b) and len(differing) >= 8 and len({i % 4096 for i in differing}) == 1
+
+
+def settle_exports(ardour, paths, redo):
+    """The three exports of a session, once they agree. One that Ardour's export
+    corrupted (it alone differs from the other two, in Ardour's pattern) is made again."""
+    names = ("first", "second", "third")
+    for attempt in range(RETRIES + 1):
+        exports = [read_export(p) for p in paths]
+        if exports[0] == exports[1] == exports[2]:
+            compare("first and second export", exports[0], exports[1])
+            compare("first and third export", exports[0], exports[2])
+            return exports
+        odd = next((k for k in range(3) if exports[(k + 1) % 3] == exports[(k + 2) % 3]), None)
+        if odd is None or attempt == RETRIES or not ardours_own_fault(exports[odd], exports[(odd + 1) % 3]):
+            compare("first and second export", exports[0], exports[1])
+            compare("first and third export", exports[0], exports[2])
+            raise StageFailure("the exports differ")  # compare() has said how
+        ardour.retries += 1
+        log(f"  the {names[odd]} export differs from the others only where Ardour's export corrupts "
+            f"files; making it again")
+        redo[odd]()
+    raise AssertionError("unreachable")
 
 
 def export_junk(path):
@@ -286,7 +328,7 @@ def main():
             ("LV2, modulation moving", "lv2-moving", "LV2", lv2_uri(os.path.join(lv2_dir, "Emberlune.lv2")), MOVING)):
         values = [(name, normalised if fmt == "VST3" else plain) for name, normalised, plain in settings]
         log(f"{label}:")
-        paths, restored = session_exports(ardour, folder, fmt, plugin, input_wav, values)
+        paths, redo, restored = session_exports(ardour, folder, fmt, plugin, input_wav, values)
         if fmt == "VST3":
             # The plug-in snaps some values to its steps: what must come back is what it
             # held when it was saved, as our own host finds it holding after the same settings.
@@ -299,10 +341,7 @@ def main():
                         raise StageFailure(f"{label}: reopen {k + 1} restored {name} as {seen[name]!r}, "
                                            f"but the plug-in held {held[name]!r}")
             log("  every parameter came back as the plug-in held it, in both reopened sessions")
-        exports = [read_export(p) for p in paths]
-        compare("first and second export", exports[0], exports[1])
-        compare("first and third export", exports[0], exports[2])
-        results[label] = exports[0]
+        results[label] = settle_exports(ardour, paths, redo)[0]
 
     log("against other hosts:")
     compare("VST3 still against our own VST3 host",

@@ -237,9 +237,17 @@ void checkIdentity()
         if (d.pluginFormatName != "VST3")       wrong.add ("format " + d.pluginFormatName);
         if (d.category != "Fx|Reverb")          wrong.add ("category " + d.category);
         if (d.isInstrument)                     wrong.add ("is an instrument");
-        if (d.numInputChannels != 2)            wrong.add ("inputs " + juce::String (d.numInputChannels));
-        if (d.numOutputChannels != 2)           wrong.add ("outputs " + juce::String (d.numOutputChannels));
         return wrong.joinIntoString (", ");
+    });
+
+    // From an instance: JUCE 8 describes a bundle from its moduleinfo.json without
+    // loading it, and that file says nothing of channels.
+    check ("stereo in and out once loaded", []() -> juce::String {
+        auto plugin = load (48000.0, 512);
+        const auto in = plugin->getMainBusNumInputChannels(), out = plugin->getMainBusNumOutputChannels();
+        if (in != 2 || out != 2)
+            return "inputs " + juce::String (in) + ", outputs " + juce::String (out);
+        return {};
     });
 }
 
