@@ -244,6 +244,26 @@ TEST_F (RenderTool, AKeyFileDrivesTheDucking)
     const auto loud = renderTo ("keyed-loud.wav", { "--key", path ("loud.wav") });
     EXPECT_TRUE (loud.contains ("ducking keyed from loud.wav (stereo)")) << loud;
     EXPECT_TRUE (loud.contains ("most ducking applied 24.0 dB")) << loud;
+
+    // After its end the key reads as silence: the same as the key padded with silence
+    // to beyond the tail.
+    {
+        auto padded = read ("loud.wav", 48000.0);
+        padded.setSize (2, 9600 + 48000, true, true);
+        auto file = dir.getChildFile ("padded.wav");
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        writer->writeFromAudioSampleBuffer (padded, 0, padded.getNumSamples());
+    }
+    renderTo ("keyed-padded.wav", { "--key", path ("padded.wav") });
+    const auto shortKey = read ("keyed-loud.wav", 48000.0);
+    const auto paddedKey = read ("keyed-padded.wav", 48000.0);
+    ASSERT_EQ (shortKey.getNumSamples(), paddedKey.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < shortKey.getNumSamples(); ++i)
+            ASSERT_EQ (shortKey.getSample (c, i), paddedKey.getSample (c, i)) << c << ":" << i;
 }
 
 TEST_F (RenderTool, OverwritesOnlyWithForce)

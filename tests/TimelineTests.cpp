@@ -146,10 +146,9 @@ TEST (Timeline, RendersFromOnePositionAreIdenticalWhateverCameBefore)
 
 TEST (Timeline, ALaterStartModulatesAsPlayFromZeroWould)
 {
-    // Playing from zero through silence up to the start, the oscillator runs freely all
-    // the way; starting there directly, it is put where that run would have brought it.
-    // The two agree to rounding, while today's free-running start (phase zero wherever
-    // the transport begins) is audibly elsewhere.
+    // Playing from zero through silence up to the start, or starting there directly,
+    // the oscillator stands at the same place, to the bit; a free-running start (phase
+    // zero wherever the transport begins) is audibly elsewhere.
     auto fromZero = [] (auto& p, auto& head)
     {
         head.playing = true;
@@ -168,7 +167,7 @@ TEST (Timeline, ALaterStartModulatesAsPlayFromZeroWould)
     processInBlocks (p, freeRunning, block);
 
     const auto level = rms (playedThrough.getReadPointer (0), playedThrough.getNumSamples());
-    EXPECT_LT (rmsOfDifference (aligned, playedThrough), 1.0e-4 * level);
+    EXPECT_TRUE (identical (aligned, playedThrough));
     EXPECT_GT (rmsOfDifference (freeRunning, playedThrough), 0.02 * level);
 }
 
@@ -256,20 +255,94 @@ TEST (Timeline, PreRollBlocksAtTheStartPositionDoNotCount)
     EXPECT_TRUE (identical (played, direct));
 }
 
-TEST (Timeline, APositionThatNeverMovesIsFollowedForASecondOnly)
+TEST (Timeline, AHostThatRepeatsItsPositionIsNotHeldStill)
 {
     // Some hosts send the position only when it changes, so it seems to stand still while
-    // playing. That is taken as pre-roll for a second, then the oscillator runs freely:
-    // the same as a host that pre-rolls for that second and then counts on.
-    const auto lastRealigned = (int) rate / block; // standing still for at most a second
+    // playing. Once the plate sounds, the oscillator is not moved any more: it runs on
+    // as with a host that counts the position on (to rounding, since it runs freely).
     const auto stuck = renderReporting ([] (int) { return startPosition; }, material());
-    const auto counting = renderReporting (
-        [lastRealigned] (int k) { return k <= lastRealigned ? startPosition : startPosition + (k - lastRealigned) * block; },
-        material());
+    const auto counting = renderReporting ([] (int k) { return startPosition + k * block; }, material());
+    const auto level = rms (counting.getReadPointer (0), counting.getNumSamples());
+    EXPECT_LT (rmsOfDifference (stuck, counting), 1.0e-4 * level);
+}
 
-    EXPECT_TRUE (identical (stuck, counting));
+TEST (Timeline, TheHostsBlockSizesDoNotChangeTheRender)
+{
+    // Hosts cut the same playback into different blocks from one run to the next (a
+    // first block of 256 samples one time, 272 the next). Following the timeline, the
+    // modulation, and so the render, is the same to the bit.
+    auto renderInBlocks = [] (std::vector<int> sizes)
+    {
+        EmberluneAudioProcessor p;
+        configure (p);
+        p.prepareToPlay (rate, 1024);
+        TimelinePlayHead head;
+        head.playing = true;
+        head.position = startPosition;
+        p.setPlayHead (&head);
 
-    // Held still for ever, the oscillator would be put back every block.
-    const auto held = renderReporting ([] (int k) { return k % 2 == 0 ? startPosition : startPosition + 7; }, material());
-    EXPECT_FALSE (identical (stuck, held));
+        auto audio = material();
+        juce::MidiBuffer midi;
+        for (int start = 0, k = 0; start < audio.getNumSamples(); ++k)
+        {
+            const auto n = std::min (sizes[(size_t) k % sizes.size()], audio.getNumSamples() - start);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, n);
+            p.processBlock (view, midi);
+            head.position += n;
+            start += n;
+        }
+        p.setPlayHead (nullptr);
+        return audio;
+    };
+
+    const auto even = renderInBlocks ({ 512 });
+    EXPECT_TRUE (identical (renderInBlocks ({ 256, 1024 }), even));
+    EXPECT_TRUE (identical (renderInBlocks ({ 1000, 37, 1, 513, 128 }), even));
+}
+
+TEST (Timeline, AJumpWhileThePlateRingsWaitsUntilItIsEmpty)
+{
+    // Moving the oscillator under a ringing plate would click (at every loop turn, say):
+    // after a jump in the middle of the material the output goes on as if the position
+    // had run on (to rounding: the oscillator runs freely from the jump).
+    const auto jumpBlock = 40;
+    const juce::int64 elsewhere = 9000000;
+    auto jumping = [&] (int k) { return k < jumpBlock ? startPosition + k * block : elsewhere + (k - jumpBlock) * block; };
+    auto running = [] (int k) { return startPosition + k * block; };
+    const auto runOn = renderReporting (running, material());
+    EXPECT_LT (rmsOfDifference (renderReporting (jumping, material()), runOn),
+               1.0e-4 * rms (runOn.getReadPointer (0), runOn.getNumSamples()));
+
+    // Once the tail has died away the oscillator is put in step with the new place, so
+    // material played there later sounds as from a fresh start at that position (to
+    // rounding: the oscillator has run freely since), and not as it would had the
+    // position not jumped.
+    const auto silentBlocks = (int) (8.0 * rate) / block;
+    auto audio = material();
+    const auto firstLength = audio.getNumSamples();
+    const auto firstBlocks = (firstLength + block - 1) / block;
+    audio.setSize (2, firstBlocks * block + silentBlocks * block + firstLength, true, true);
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* data = audio.getWritePointer (c);
+        std::fill (data + firstLength, data + audio.getNumSamples(), 0.0f);
+        const auto again = material();
+        std::copy_n (again.getReadPointer (c), firstLength, data + (firstBlocks + silentBlocks) * block);
+    }
+    const auto later = renderReporting (jumping, audio);
+
+    const auto secondStart = elsewhere + (firstBlocks + silentBlocks - jumpBlock) * block;
+    const auto fresh = renderReporting ([secondStart] (int k) { return secondStart + k * block; }, material());
+
+    auto secondPart = [&] (const juce::AudioBuffer<float>& whole)
+    {
+        juce::AudioBuffer<float> part (2, firstLength);
+        for (int c = 0; c < 2; ++c)
+            part.copyFrom (c, 0, whole, c, (firstBlocks + silentBlocks) * block, firstLength);
+        return part;
+    };
+
+    const auto level = rms (fresh.getReadPointer (0), firstLength);
+    EXPECT_LT (rmsOfDifference (secondPart (later), fresh), 1.0e-4 * level);
+    EXPECT_GT (rmsOfDifference (secondPart (renderReporting (running, audio)), fresh), 0.02 * level);
 }

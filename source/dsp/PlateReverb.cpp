@@ -107,6 +107,7 @@ void PlateReverb::reset() noexcept
     clearSignal();
     lfoSin = 0.0f;
     lfoCos = 1.0f;
+    aligned = false;
 }
 
 int PlateReverb::getMemorySize() const noexcept
@@ -161,16 +162,49 @@ void PlateReverb::setParameters (float decaySeconds, float damping, float newDif
     lfoStepCos = std::cos (w);
 }
 
-void PlateReverb::alignModulation (std::int64_t elapsedSamples) noexcept
+namespace
+{
+std::int64_t floorToAnchor (std::int64_t position) noexcept
+{
+    const auto spacing = (std::int64_t) PlateReverb::anchorSpacing;
+    const auto rest = ((position % spacing) + spacing) % spacing;
+    return position - rest;
+}
+} // namespace
+
+void PlateReverb::exactOscillator (std::int64_t position, float& sine, float& cosine) const noexcept
 {
     // The phase is worked out in turns and in double precision, so that hours into a
     // session it is still exact to far below a sample; only the wrapped angle is turned
     // into the oscillator's single-precision pair.
-    const auto turns = (double) modRateHz * (double) elapsedSamples / sampleRate;
+    const auto turns = (double) modRateHz * (double) position / sampleRate;
     const auto wrapped = turns - std::floor (turns);
     const auto angle = wrapped * 6.283185307179586;
-    lfoSin = (float) std::sin (angle);
-    lfoCos = (float) std::cos (angle);
+    sine = (float) std::sin (angle);
+    cosine = (float) std::cos (angle);
+}
+
+void PlateReverb::alignModulation (std::int64_t elapsedSamples) noexcept
+{
+    // From the anchor at or before the position, rotated on sample by sample as the
+    // processing loop does, so that the pair is the same as had the oscillator run
+    // there aligned.
+    const auto anchor = floorToAnchor (elapsedSamples);
+    auto s = 0.0f, c = 1.0f;
+    exactOscillator (anchor, s, c);
+
+    for (auto k = anchor; k < elapsedSamples; ++k)
+    {
+        const auto newSin = lfoStepSin * c + lfoStepCos * s;
+        const auto newCos = c * lfoStepCos - lfoStepSin * s;
+        s = newSin;
+        c = newCos;
+    }
+
+    lfoSin = s;
+    lfoCos = c;
+    elapsed = elapsedSamples;
+    aligned = true;
 }
 
 void PlateReverb::process (float* left, float* right, int numSamples) noexcept
@@ -178,8 +212,12 @@ void PlateReverb::process (float* left, float* right, int numSamples) noexcept
     for (int start = 0; start < numSamples; start += chunkLength)
         processChunk (left + start, right + start, std::min (chunkLength, numSamples - start));
 
-    // One Newton step per block pulls the oscillator's amplitude back to 1 against
+    // An aligned oscillator is put back on the unit circle at its anchors. A free one
+    // gets one Newton step per block, which pulls its amplitude back to 1 against
     // rounding drift.
+    if (aligned)
+        return;
+
     const auto c = 1.5f - 0.5f * (lfoSin * lfoSin + lfoCos * lfoCos);
     lfoSin *= c;
     lfoCos *= c;
@@ -213,8 +251,26 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
         auto s = lfoSin, c = lfoCos;
         auto dampLeft = dampStateLeft, dampRight = dampStateRight;
 
+        // An aligned oscillator meets at most one anchor in a chunk, where it takes the
+        // exact values before it rotates on.
+        auto anchorIndex = -1;
+        auto anchorSin = 0.0f, anchorCos = 1.0f;
+        if (aligned)
+        {
+            anchorIndex = (int) (floorToAnchor (elapsed + anchorSpacing - 1) - elapsed);
+            if (anchorIndex < n)
+                exactOscillator (elapsed + anchorIndex, anchorSin, anchorCos);
+            elapsed += n;
+        }
+
         for (int i = 0; i < n; ++i)
         {
+            if (i == anchorIndex)
+            {
+                s = anchorSin;
+                c = anchorCos;
+            }
+
             const auto newSin = stepSin * c + stepCos * s;
             const auto newCos = c * stepCos - stepSin * s;
             s = newSin;

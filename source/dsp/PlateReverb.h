@@ -56,11 +56,20 @@ public:
                         float modDepth, float modRateHz) noexcept;
     void process (float* left, float* right, int numSamples) noexcept;
 
-    /** Puts the oscillator where one started at sample 0 (sine 0, cosine 1) and run at
-        the current rate would be after `elapsedSamples` samples, so that playback from
-        a given timeline position modulates the same way whatever ran before. Call after
-        setParameters, which gives the rate. */
+    /** Ties the oscillator to a timeline: from now on it stands where one started at
+        sample 0 (sine 0, cosine 1) and run at the current rate would be after
+        `elapsedSamples` samples, counting on with every sample processed. Its values
+        are then a function of the position alone, however the blocks are cut: they
+        are worked out exactly at every multiple of `anchorSpacing` and rotated on from
+        there. Call after setParameters, which gives the rate. */
     void alignModulation (std::int64_t elapsedSamples) noexcept;
+    /** Lets the oscillator run on freely from where it stands, as it does until aligned. */
+    void releaseModulation() noexcept                  { aligned = false; }
+    bool isModulationAligned() const noexcept          { return aligned; }
+
+    /** Timeline positions, in samples, at which an aligned oscillator is worked out
+        exactly; no longer than the longest chunk, so a chunk meets at most one. */
+    static constexpr int anchorSpacing = maxChunkLength;
 
     // Read-only views for tests and diagnostics.
     double getSampleRate() const noexcept        { return sampleRate; }
@@ -83,6 +92,7 @@ private:
     using Chunk = std::array<float, maxChunkLength>;
 
     void processChunk (float* left, float* right, int n) noexcept;
+    void exactOscillator (std::int64_t position, float& sine, float& cosine) const noexcept;
     void runAllpass (DelayRing& line, int delay, float g, const float* in, float* out, int n) noexcept;
     void runModulatedAllpass (DelayRing& line, const ModulatedLength& length, float g,
                               const float* modulation, const float* in, float* out, int n) noexcept;
@@ -110,6 +120,8 @@ private:
     float lfoSin = 0.0f, lfoCos = 1.0f;
     float lfoStepSin = 0.0f, lfoStepCos = 1.0f;
     float modRateHz = 0.0f;
+    bool aligned = false;
+    std::int64_t elapsed = 0; // the aligned oscillator's position at the next sample
 
     // Per-chunk working storage.
     Chunk diffused {}, scratch {}, sinChunk {}, cosChunk {};

@@ -34,6 +34,7 @@ void ReverbEngine::reset() noexcept
     plate.reset();
     preDelay.clear();
     quietSamples = 0;
+    empty = true;
 
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
@@ -108,6 +109,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         preDelayNow += (std::uint32_t) n;
     }
 
+    empty = empty && silentInput;
     plate.process (left, right, numSamples);
     samplesSinceToneChange = std::min (samplesSinceToneChange + std::max (numSamples, 0), minSamplesBetweenToneChanges);
 
@@ -133,5 +135,6 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
             f->reset();
         quietSamples = 0;
+        empty = true;
     }
 }

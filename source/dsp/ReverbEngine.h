@@ -33,9 +33,14 @@ public:
     void reset() noexcept;
     void setParameters (const ReverbParams& params) noexcept;
     void process (float* left, float* right, int numSamples) noexcept;
-    /** Sets the plate's modulation to where it would be after this many samples of play
-        from sample 0 at the current rate (see PlateReverb::alignModulation). */
+    /** Ties the plate's modulation to a timeline at this position, or lets it run on
+        freely again (see PlateReverb::alignModulation). */
     void alignModulation (std::int64_t elapsedSamples) noexcept { plate.alignModulation (elapsedSamples); }
+    void releaseModulation() noexcept                   { plate.releaseModulation(); }
+    /** True while nothing is inside: since the last clearing (prepare, reset, or a tail
+        that died away) only exact silence came in, so every delay line and filter holds
+        zeros. Moving the modulation then changes nothing that can be heard. */
+    bool isEmpty() const noexcept                       { return empty; }
 
     /** Recomputes the four tone filters' coefficients in place. */
     void setToneFilterFrequencies (float lowCutHz, float highCutHz) noexcept;
@@ -64,4 +69,5 @@ private:
     int samplesSinceToneChange = 0;
     int quietSamples = 0, quietSamplesBeforeClearing = 1;
     int toneUpdateCount = 0;
+    bool empty = true;
 };

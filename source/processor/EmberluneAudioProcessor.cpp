@@ -55,7 +55,6 @@ const juce::String EmberluneAudioProcessor::getName() const
 
 void EmberluneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    preparedSampleRate = sampleRate;
     reverb.prepare (sampleRate, maximumExpectedSamplesPerBlock);
     ducker.prepare (sampleRate);
 
@@ -65,6 +64,7 @@ void EmberluneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     ensureScratchCapacity (maximumExpectedSamplesPerBlock);
     duckingDb.store (0.0f);
     transportRolling = false;
+    alignmentPending = false;
 }
 
 void EmberluneAudioProcessor::releaseResources()
@@ -225,9 +225,10 @@ void EmberluneAudioProcessor::followTimeline (int numSamples) noexcept
 {
     // Hosts keep processing while they idle, so a free-running modulation oscillator
     // would start every export or bounce at another phase and no two renders would
-    // match. Whenever playback starts, or the position jumps, the oscillator is put
-    // where it would be had it run from the timeline's zero; between those it runs on
-    // freely. Without a play head, or while stopped, nothing changes.
+    // match. While the host plays, the oscillator is tied to its timeline instead: it
+    // stands where it would be had it run from the timeline's zero, whatever happened
+    // before and however the host cuts the blocks. Without a play head, or while
+    // stopped, it runs freely as it always has.
     auto* head = getPlayHead();
     juce::Optional<juce::int64> position;
 
@@ -239,25 +240,35 @@ void EmberluneAudioProcessor::followTimeline (int numSamples) noexcept
     if (! position.hasValue())
     {
         transportRolling = false;
+        alignmentPending = false;
+        reverb.releaseModulation();
         return;
     }
 
     // Any block that does not continue where the last one ended starts playback afresh,
     // a block at the same position as the last one too: hosts report their pre-roll
     // blocks at the start position (Ardour does before an export), and the last of them
-    // is where playback really begins. A host that never moves the position on (some
-    // send it only when it changes) would so hold the oscillator still for ever, so once
-    // the position has stood still for a second the oscillator runs on freely.
+    // is where playback really begins.
     const auto now = *position;
-    const auto standsStill = transportRolling && now == lastTimelinePosition;
-    samplesStandingStill = standsStill ? samplesStandingStill + numSamples : 0;
+    if (! transportRolling || now != nextTimelinePosition)
+    {
+        alignmentPending = true;
+        reverb.releaseModulation();
+    }
 
-    if (! transportRolling
-        || (now != nextTimelinePosition && samplesStandingStill <= (juce::int64) preparedSampleRate))
+    // Moving the oscillator while the plate rings would step its modulated delays and
+    // click (at every loop turn, say), so until the plate is empty it runs on freely
+    // from where it was. A render that can be repeated starts from an empty plate
+    // anyway: before it the host idled in silence until the tail had died away. A host
+    // that never moves the position on (some send it only when it changes) so holds
+    // the oscillator only while nothing sounds.
+    if (alignmentPending && reverb.isEmpty())
+    {
         reverb.alignModulation (now);
+        alignmentPending = false;
+    }
 
     transportRolling = true;
-    lastTimelinePosition = now;
     nextTimelinePosition = now + numSamples;
 }
 

@@ -62,12 +62,10 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     std::vector<float> duckGains, mixValues, wetMono, duckedWetMono;
 
-    // Where the host's transport was last seen playing: the position that block
-    // reported, the one the next block continues from, and for how many samples the
-    // reported position has not moved.
-    double preparedSampleRate = 44100.0;
-    bool transportRolling = false;
-    juce::int64 lastTimelinePosition = 0, nextTimelinePosition = 0, samplesStandingStill = 0;
+    // Whether the host's transport was playing at the last block, where the next block
+    // would continue from, and whether the modulation waits to be put in step with it.
+    bool transportRolling = false, alignmentPending = false;
+    juce::int64 nextTimelinePosition = 0;
 
 public:
     AnalysisFifo analysisFifo;

@@ -152,7 +152,8 @@ class Ardour:
                     return result
                 reason = f"Ardour wrote junk into the export ({junk})"
             else:
-                name = signal.Signals(-code if code < 0 else code - 128).name if abs(code) < 200 else str(code)
+                number = -code if code < 0 else code - 128
+                name = signal.Signals(number).name if number in signal.valid_signals() else f"signal {number}"
                 reason = f"Ardour died of {name} ({' / '.join(output.strip().splitlines()[-2:])[:160]})"
             if attempt == RETRIES:
                 raise StageFailure(f"{what}: {RETRIES + 1} times in a row: {reason}")
@@ -209,7 +210,9 @@ def ardours_own_fault(a, b):
     the second channel of every 2048th frame, once holding the bytes "thon", once off by a
     constant). A fault of a plug-in spreads over a tail, not one sample in 4096."""
     differing = [i for i in range(len(a)) if a[i] != b[i]]
-    return len(a) == len(b) and len(differing) >= 8 and len({i % 4096 for i in differing}) == 1
+    stretches = len(a) // 4096
+    return (len(a) == len(b) and stretches >= 8 and len(differing) >= stretches - 1
+            and len({i % 4096 for i in differing}) == 1)
 
 
 def settle_exports(ardour, paths, redo):
@@ -235,10 +238,14 @@ def settle_exports(ardour, paths, redo):
 
 
 def export_junk(path):
-    """What in an export no plug-in output could be, or None."""
+    """What in an export no plug-in output could be and Ardour has written there (a
+    finite value beyond +-100), or None. A sample that is not a number or infinite is
+    what a faulty plug-in gives, so that fails the stage at once."""
     _, _, samples = read_float_wav(path)
     for i, x in enumerate(samples):
-        if not math.isfinite(x) or abs(x) > 100.0:
+        if not math.isfinite(x):
+            raise StageFailure(f"{path}: sample {i} is {x}")
+        if abs(x) > 100.0:
             return f"sample {i} is {x:g}"
     return None
 
@@ -317,7 +324,8 @@ def main():
     started = time.monotonic()
     ardour = Ardour(work, vst3_dir, lv2_dir)
 
-    ardour.run("scan the VST3 bundle", [SCANNER, "-f", "-q", bundle], "")
+    if ardour.run("scan the VST3 bundle", [SCANNER, "-f", "-q", bundle], "")[0] is None:
+        raise StageFailure("Ardour's VST3 scanner died of a signal on the bundle")
     input_wav = os.path.join(work, "input.wav")
     make_input(input_wav)
 
@@ -350,7 +358,7 @@ def main():
             results["LV2, modulation moving"], results["VST3, modulation moving"])
 
     log(f"Ardour stage passed in {time.monotonic() - started:.0f} s; "
-        f"{ardour.retries} step(s) run again after Ardour died of a signal")
+        f"{ardour.retries} step(s) run again after Ardour died or spoiled an export")
 
 
 if __name__ == "__main__":
