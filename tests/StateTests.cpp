@@ -254,3 +254,27 @@ TEST (State, RestoringSetsEveryParameterToWhatWasSavedWhateverItHeldBefore)
         EXPECT_EQ (save (p), saved);
     }
 }
+
+TEST (State, AFreshInstanceHoldsPlaysAndSavesTheLegalDefaults)
+{
+    // The framework would start the values the audio reads at the defaults unsnapped
+    // (249.99998 Hz for a Low Cut of 250). They must be the parameters' own legal
+    // values, so that a fresh instance, the state it saves and that state restored
+    // elsewhere all hold the same, whichever framework version built the plug-in.
+    EmberluneAudioProcessor p;
+    for (auto* param : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (getParam (p, ranged->paramID.toRawUTF8()), ranged->convertFrom0to1 (ranged->getDefaultValue()))
+            << ranged->paramID;
+    }
+    EXPECT_EQ (getParam (p, ParamIDs::lowCut), 250.0f);
+    EXPECT_EQ (getParam (p, ParamIDs::decay), 2.0f);
+
+    const auto saved = save (p);
+    EmberluneAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (save (restored), saved);
+    EXPECT_EQ (values (restored), values (p));
+}

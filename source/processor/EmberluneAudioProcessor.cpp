@@ -44,6 +44,31 @@ EmberluneAudioProcessor::EmberluneAudioProcessor()
     duckAttackValue    = apvts.getRawParameterValue (ParamIDs::duckAttack);
     duckReleaseValue   = apvts.getRawParameterValue (ParamIDs::duckRelease);
     duckEnabledValue   = apvts.getRawParameterValue (ParamIDs::duckEnabled);
+
+    holdLegalValues();
+}
+
+void EmberluneAudioProcessor::holdLegalValues() noexcept
+{
+    // The framework starts the values the audio reads, and the saved tree, at the
+    // defaults unsnapped (249.99998 Hz for a Low Cut of 250), and JUCE 8 passes on no
+    // later value within a rounding error of the one held, so a restore of 250 would
+    // leave 249.99998 there on JUCE 8 and not on JUCE 7. Each is set to its parameter's
+    // own legal value, so that an instance holds, plays and saves the same values
+    // whichever framework built it.
+    for (auto* p : getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (param == nullptr)
+            continue;
+
+        const auto legal = param->convertFrom0to1 (param->getValue());
+        apvts.getRawParameterValue (param->paramID)->store (legal);
+
+        auto entry = apvts.state.getChildWithProperty ("id", param->paramID);
+        if (entry.isValid() && ! ((float) entry.getProperty ("value") == legal))
+            entry.setProperty ("value", legal, nullptr);
+    }
 }
 
 EmberluneAudioProcessor::~EmberluneAudioProcessor() = default;
@@ -418,6 +443,8 @@ void EmberluneAudioProcessor::setStateInformation (const void* data, int sizeInB
             if (param->getValue() != target)
                 param->setValueNotifyingHost (target);
         }
+
+    holdLegalValues();
 }
 
 bool EmberluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
