@@ -474,6 +474,46 @@ void checkRender (const Options& options, double rate, int block)
     });
 }
 
+void checkTimeline()
+{
+    // A host that idles for different lengths before it plays from one position, as
+    // before two exports of a session, gets the same samples both times: the modulation
+    // follows the host's timeline.
+    check ("renders from one timeline position are identical after different idling", []() -> juce::String {
+        auto renderAfterIdling = [] (double idleSeconds)
+        {
+            auto plugin = load (48000.0, 512);
+            for (const auto& [name, value] : { std::pair { "Mod Depth", 0.35f }, { "Decay", 0.2f }, { "Mix", 0.5f } })
+                findParam (*plugin, name)->setValueNotifyingHost (value);
+
+            TimelinePlayHead head;
+            plugin->setPlayHead (&head);
+            plugin->prepareToPlay (48000.0, 512);
+
+            auto earlier = makeInput (48000.0, 0.5);
+            head.render (*plugin, earlier, 512);
+            juce::AudioBuffer<float> idle (2, (int) (idleSeconds * 48000.0));
+            idle.clear();
+            head.render (*plugin, idle, 512);
+
+            head.playing = true;
+            head.position = 480000;
+            auto audio = makeInput (48000.0, 1.5);
+            head.render (*plugin, audio, 512);
+            plugin->releaseResources();
+            plugin->setPlayHead (nullptr);
+            return audio;
+        };
+
+        const auto first = renderAfterIdling (9.0), second = renderAfterIdling (12.3);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < first.getNumSamples(); ++i)
+                if (first.getSample (c, i) != second.getSample (c, i))
+                    return "the two renders differ from sample " + juce::String (i);
+        return {};
+    });
+}
+
 void checkLoadUnload()
 {
     check ("loads and unloads twenty times", []() -> juce::String {
@@ -802,6 +842,7 @@ int main (int argc, char** argv)
     checkState (options);
     checkRender (options, 44100.0, 441);
     checkRender (options, 48000.0, 512);
+    checkTimeline();
     checkLoadUnload();
     if (options.editor)
         checkEditor (options);
