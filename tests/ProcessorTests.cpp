@@ -23,15 +23,6 @@ Layout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out
     return l;
 }
 
-juce::AudioBuffer<float> stereoNoise (int n, float amplitude, std::uint32_t seed = 7)
-{
-    juce::AudioBuffer<float> b (2, n);
-    const auto l = noise (n, amplitude, seed);
-    const auto r = noise (n, amplitude, seed + 1);
-    std::copy (l.begin(), l.end(), b.getWritePointer (0));
-    std::copy (r.begin(), r.end(), b.getWritePointer (1));
-    return b;
-}
 } // namespace
 
 TEST (Processor, Identity)

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,17 @@ inline std::vector<float> noise (int numSamples, float amplitude, std::uint32_t 
         s = amplitude * ((float) (state >> 8) / 8388608.0f - 1.0f);
     }
     return out;
+}
+
+/** Two channels of the noise above, from neighbouring seeds. */
+inline juce::AudioBuffer<float> stereoNoise (int numSamples, float amplitude, std::uint32_t seed = 7)
+{
+    juce::AudioBuffer<float> b (2, numSamples);
+    const auto l = noise (numSamples, amplitude, seed);
+    const auto r = noise (numSamples, amplitude, seed + 1);
+    std::copy (l.begin(), l.end(), b.getWritePointer (0));
+    std::copy (r.begin(), r.end(), b.getWritePointer (1));
+    return b;
 }
 
 inline double rms (const float* data, int n)

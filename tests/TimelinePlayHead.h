@@ -41,3 +41,30 @@ public:
         }
     }
 };
+
+/** What a host does before an export: it streams `earlier` while stopped, then silence
+    for `idleSeconds`, then plays `audio` from the timeline position given. Prepares the
+    plug-in (loaded with the settings wanted) and returns what it made of `audio`. */
+template <typename Processor>
+juce::AudioBuffer<float> renderAfterIdling (Processor& plugin, juce::AudioBuffer<float> earlier, double idleSeconds,
+                                            juce::AudioBuffer<float> audio, juce::int64 position,
+                                            double rate = 48000.0, int block = 512)
+{
+    TimelinePlayHead head;
+    head.sampleRate = rate;
+    plugin.setPlayHead (&head);
+    plugin.prepareToPlay (rate, block);
+
+    head.render (plugin, earlier, block);
+    juce::AudioBuffer<float> idle (2, (int) (idleSeconds * rate));
+    idle.clear();
+    head.render (plugin, idle, block);
+
+    head.playing = true;
+    head.position = position;
+    head.render (plugin, audio, block);
+
+    plugin.releaseResources();
+    plugin.setPlayHead (nullptr);
+    return audio;
+}

@@ -29,15 +29,6 @@ void configure (EmberluneAudioProcessor& p)
     setParam (p, ParamIDs::duckThreshold, -20.0f);
 }
 
-juce::AudioBuffer<float> stereoNoise (int n, float amplitude, std::uint32_t seed)
-{
-    juce::AudioBuffer<float> b (2, n);
-    const auto l = noise (n, amplitude, seed);
-    const auto r = noise (n, amplitude, seed + 1);
-    std::copy (l.begin(), l.end(), b.getWritePointer (0));
-    std::copy (r.begin(), r.end(), b.getWritePointer (1));
-    return b;
-}
 
 /** The material of a render: noise bursts that swell the tank and trigger the ducker. */
 juce::AudioBuffer<float> material()

@@ -162,7 +162,7 @@ TEST (Vst3Host, RendersFromOneTimelinePositionAreIdentical)
 {
     // A host that idles for different lengths before playing from the same position
     // (as before two exports of one session) gets the same samples both times.
-    auto renderAfterIdling = [] (double idleSeconds)
+    auto renderAfter = [] (double idleSeconds)
     {
         auto plugin = load (48000.0, 512);
         if (plugin == nullptr)
@@ -172,29 +172,12 @@ TEST (Vst3Host, RendersFromOneTimelinePositionAreIdentical)
                                     { "Decay", 0.2f }, { "Mix", 0.5f } })
             findParam (*plugin, name)->setValueNotifyingHost (value);
 
-        TimelinePlayHead head;
-        plugin->setPlayHead (&head);
-        plugin->prepareToPlay (48000.0, 512);
-
         // While stopped the host streams silence after some earlier noise.
-        auto earlier = noise (24000, 0.8f, 9);
-        head.render (*plugin, earlier, 512);
-        juce::AudioBuffer<float> idle (2, (int) (idleSeconds * 48000.0));
-        idle.clear();
-        head.render (*plugin, idle, 512);
-
-        head.playing = true;
-        head.position = 480000;
-        auto audio = noise (72000, 0.5f, 4);
-        head.render (*plugin, audio, 512);
-
-        plugin->releaseResources();
-        plugin->setPlayHead (nullptr);
-        return audio;
+        return renderAfterIdling (*plugin, noise (24000, 0.8f, 9), idleSeconds, noise (72000, 0.5f, 4), 480000);
     };
 
-    const auto first = renderAfterIdling (9.0);
-    const auto second = renderAfterIdling (12.3);
+    const auto first = renderAfter (9.0);
+    const auto second = renderAfter (12.3);
     ASSERT_EQ (first.getNumSamples(), 72000);
     ASSERT_EQ (second.getNumSamples(), 72000);
 

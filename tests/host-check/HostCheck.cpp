@@ -480,32 +480,16 @@ void checkTimeline()
     // before two exports of a session, gets the same samples both times: the modulation
     // follows the host's timeline.
     check ("renders from one timeline position are identical after different idling", []() -> juce::String {
-        auto renderAfterIdling = [] (double idleSeconds)
+        auto renderAfter = [] (double idleSeconds)
         {
             auto plugin = load (48000.0, 512);
             for (const auto& [name, value] : { std::pair { "Mod Depth", 0.35f }, { "Decay", 0.2f }, { "Mix", 0.5f } })
                 findParam (*plugin, name)->setValueNotifyingHost (value);
 
-            TimelinePlayHead head;
-            plugin->setPlayHead (&head);
-            plugin->prepareToPlay (48000.0, 512);
-
-            auto earlier = makeInput (48000.0, 0.5);
-            head.render (*plugin, earlier, 512);
-            juce::AudioBuffer<float> idle (2, (int) (idleSeconds * 48000.0));
-            idle.clear();
-            head.render (*plugin, idle, 512);
-
-            head.playing = true;
-            head.position = 480000;
-            auto audio = makeInput (48000.0, 1.5);
-            head.render (*plugin, audio, 512);
-            plugin->releaseResources();
-            plugin->setPlayHead (nullptr);
-            return audio;
+            return renderAfterIdling (*plugin, makeInput (48000.0, 0.5), idleSeconds, makeInput (48000.0, 1.5), 480000);
         };
 
-        const auto first = renderAfterIdling (9.0), second = renderAfterIdling (12.3);
+        const auto first = renderAfter (9.0), second = renderAfter (12.3);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < first.getNumSamples(); ++i)
                 if (first.getSample (c, i) != second.getSample (c, i))
