@@ -6,14 +6,9 @@
 -- parameters as patch properties, reached only through property automation controls).
 io.stdout:setvbuf("no")
 local dir, name, format, plugin, outdir, outname = arg[1], arg[2], arg[3], arg[4], arg[5], arg[6]
-local export = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "export.lua")
-if format == "VST3" then
-  -- Set before the engine starts: headless Ardour only reads the scanner's cache.
-  ARDOUR.config():set_plugin_path_vst3(assert(os.getenv("EMBERLUNE_VST3_DIR"), "EMBERLUNE_VST3_DIR unset"))
-end
-assert(load_session(dir, name), "load_session failed")
-do -- references to session objects live in this block only (see the end)
-  local track = Session:route_by_name("Verb"); assert(not track:isnil(), "no track Verb")
+local session = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "session.lua")
+do -- references to session objects live in this block only
+  local track = session.open(dir, name, format)
   assert(track:to_track():playlist():region_list():size() == 1, "the input region is missing")
   local proc = ARDOUR.LuaAPI.new_plugin(Session, plugin, ARDOUR.PluginType[format], "")
   assert(not proc:isnil(), "Ardour does not know the " .. format .. " plug-in " .. plugin)
@@ -59,5 +54,5 @@ do -- references to session objects live in this block only (see the end)
 
   Session:save_state("", false, false, false, false, false)
   print("saved")
-  export(outdir, outname, "OK insert") -- ends the process
+  session.exportAndExit(outdir, outname, "OK insert") -- ends the process
 end

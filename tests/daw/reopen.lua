@@ -3,13 +3,9 @@
 -- parameters came back with (VST3: "restored 'Name' = normalised"), and exports again.
 io.stdout:setvbuf("no")
 local dir, name, format, pname, outdir, outname = arg[1], arg[2], arg[3], arg[4], arg[5], arg[6]
-local export = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "export.lua")
-if format == "VST3" then
-  ARDOUR.config():set_plugin_path_vst3(assert(os.getenv("EMBERLUNE_VST3_DIR"), "EMBERLUNE_VST3_DIR unset"))
-end
-assert(load_session(dir, name), "load_session failed")
-do -- references to session objects live in this block only (see the end)
-  local track = Session:route_by_name("Verb"); assert(not track:isnil(), "no track Verb")
+local session = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "session.lua")
+do -- references to session objects live in this block only
+  local track = session.open(dir, name, format)
   local proc, i = nil, 0
   while true do
     local p = track:nth_plugin(i); if p:isnil() then break end
@@ -27,5 +23,5 @@ do -- references to session objects live in this block only (see the end)
       end
     end
   end
-  export(outdir, outname, "OK reopen") -- ends the process
+  session.exportAndExit(outdir, outname, "OK reopen") -- ends the process
 end
