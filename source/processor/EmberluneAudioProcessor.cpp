@@ -48,7 +48,7 @@ EmberluneAudioProcessor::EmberluneAudioProcessor()
     holdLegalValues();
 }
 
-void EmberluneAudioProcessor::holdLegalValues() noexcept
+void EmberluneAudioProcessor::holdLegalValues()
 {
     // The framework starts the values the audio reads, and the saved tree, at the
     // defaults unsnapped (249.99998 Hz for a Low Cut of 250), and JUCE 8 passes on no

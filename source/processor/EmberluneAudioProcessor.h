@@ -83,7 +83,7 @@ public:
 
 private:
     static BusesProperties makeBuses();
-    void holdLegalValues() noexcept;
+    void holdLegalValues();
     void ensureScratchCapacity (int numSamples);
     void followTimeline (int numSamples) noexcept;
     /** Writes the sidechain's level per sample (the larger channel's magnitude) and
