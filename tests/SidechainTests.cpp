@@ -48,21 +48,10 @@ std::unique_ptr<EmberluneAudioProcessor> makeProcessor (const juce::AudioChannel
     return p;
 }
 
-juce::AudioBuffer<float> signal (int channels, int n, float amplitude, std::uint32_t seed)
-{
-    juce::AudioBuffer<float> b (channels, n);
-    for (int c = 0; c < channels; ++c)
-    {
-        const auto values = noise (n, amplitude, seed + (std::uint32_t) c);
-        std::copy (values.begin(), values.end(), b.getWritePointer (c));
-    }
-    return b;
-}
-
 /** Silence, then a loud burst from 0.5 s to 1.5 s, then silence: a key that ducks. */
 juce::AudioBuffer<float> keyBurst (int channels, int n)
 {
-    auto key = signal (channels, n, 0.9f, 21);
+    auto key = noiseChannels (channels, n, 0.9f, 21);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < n; ++i)
             if (i < (int) (0.5 * rate) || i >= (int) (1.5 * rate))
@@ -147,7 +136,7 @@ TEST (Sidechain, AKeyBurstDucksASteadyInputsReverbByTheSetDepth)
     // 100 % the output is the wet signal times the ducking gain, and the key does not
     // change the wet signal, so the keyed render over one with a silent key is the gain.
     const auto n = (int) (2.0 * rate);
-    const auto input = signal (2, n, 0.02f, 3);
+    const auto input = noiseChannels (2, n, 0.02f, 3);
     juce::AudioBuffer<float> silentKey (2, n);
     silentKey.clear();
 
@@ -182,7 +171,7 @@ TEST (Sidechain, ALoudInputWithASilentKeyIsNotDucked)
     // Keyed from silence, a loud input sounds exactly as with the ducking switched off;
     // the level meter shows the key's level, not the input's.
     const auto n = (int) (1.0 * rate);
-    const auto input = signal (2, n, 0.9f, 5);
+    const auto input = noiseChannels (2, n, 0.9f, 5);
     juce::AudioBuffer<float> silentKey (1, n);
     silentKey.clear();
 
@@ -210,7 +199,7 @@ TEST (Sidechain, AMonoInputDoesNotOverwriteTheKey)
     // With a mono input the key's first channel shares the buffer's second channel with
     // the right output: the key must be read before the input is copied there.
     const auto n = (int) (2.0 * rate);
-    const auto monoInput = signal (1, n, 0.02f, 9);
+    const auto monoInput = noiseChannels (1, n, 0.02f, 9);
     juce::AudioBuffer<float> stereoInput (2, n);
     stereoInput.copyFrom (0, 0, monoInput, 0, 0, n);
     stereoInput.copyFrom (1, 0, monoInput, 0, 0, n);
@@ -227,7 +216,7 @@ TEST (Sidechain, ProcessingWithTheKeyAllocatesNothing)
         GTEST_SKIP() << "allocations cannot be counted in this build";
 
     auto p = makeProcessor (mono, stereo);
-    auto buffer = signal (3, block, 0.8f, 13);
+    auto buffer = noiseChannels (3, block, 0.8f, 13);
     juce::MidiBuffer midi;
 
     size_t allocations = 0;
@@ -250,7 +239,7 @@ TEST (Sidechain, TheLevelMeterIsCaptionedKeyWhileTheKeyIsInUse)
 
         const auto n = 4 * block;
         const auto keySignal = key.isDisabled() ? juce::AudioBuffer<float>() : keyBurst (2, n);
-        run (*p, signal (2, n, 0.1f, 1), keySignal);
+        run (*p, noiseChannels (2, n, 0.1f, 1), keySignal);
         display.timerCallback();
         EXPECT_EQ (display.getInputCaption(), key.isDisabled() ? "Input" : "Key");
     }

@@ -36,15 +36,21 @@ inline std::vector<float> noise (int numSamples, float amplitude, std::uint32_t 
     return out;
 }
 
-/** Two channels of the noise above, from neighbouring seeds. */
+/** Channels of the noise above, each from the next seed. */
+inline juce::AudioBuffer<float> noiseChannels (int channels, int numSamples, float amplitude, std::uint32_t seed)
+{
+    juce::AudioBuffer<float> b (channels, numSamples);
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto values = noise (numSamples, amplitude, seed + (std::uint32_t) c);
+        std::copy (values.begin(), values.end(), b.getWritePointer (c));
+    }
+    return b;
+}
+
 inline juce::AudioBuffer<float> stereoNoise (int numSamples, float amplitude, std::uint32_t seed = 7)
 {
-    juce::AudioBuffer<float> b (2, numSamples);
-    const auto l = noise (numSamples, amplitude, seed);
-    const auto r = noise (numSamples, amplitude, seed + 1);
-    std::copy (l.begin(), l.end(), b.getWritePointer (0));
-    std::copy (r.begin(), r.end(), b.getWritePointer (1));
-    return b;
+    return noiseChannels (2, numSamples, amplitude, seed);
 }
 
 inline double rms (const float* data, int n)

@@ -65,7 +65,6 @@ public:
     void alignModulation (std::int64_t elapsedSamples) noexcept;
     /** Lets the oscillator run on freely from where it stands, as it does until aligned. */
     void releaseModulation() noexcept                  { aligned = false; }
-    bool isModulationAligned() const noexcept          { return aligned; }
 
     /** Timeline positions, in samples, at which an aligned oscillator is worked out
         exactly; no longer than the longest chunk, so a chunk meets at most one. */
