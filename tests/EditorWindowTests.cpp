@@ -1,3 +1,4 @@
+#include "EditorFixture.h"
 #include "EditorTestHelpers.h"
 #include "TestHelpers.h"
 
@@ -10,37 +11,6 @@
 
 using namespace editor_testing;
 using namespace testing_helpers;
-using Editor = EmberluneAudioProcessorEditor;
-
-namespace
-{
-/** Builds an editor for a processor, as the host does through createEditor. */
-std::unique_ptr<Editor> openEditor (EmberluneAudioProcessor& p)
-{
-    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
-    auto* typed = dynamic_cast<Editor*> (editor.get());
-    EXPECT_NE (typed, nullptr);
-    editor.release();
-    return std::unique_ptr<Editor> (typed);
-}
-
-juce::Slider& knobFor (Editor& e, const juce::String& caption, const Editor::KnobGroup& group)
-{
-    for (auto& k : group)
-        if (k->caption.getText() == caption)
-            return k->slider;
-    ADD_FAILURE() << "no knob " << caption;
-    return group.front()->slider;
-}
-
-juce::Label* valueBox (juce::Slider& slider)
-{
-    for (auto* child : slider.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            return label;
-    return nullptr;
-}
-} // namespace
 
 TEST (EditorWindow, LayoutAtTheOpeningSize)
 {

@@ -45,6 +45,10 @@ AboutPanel::AboutPanel()
 
     addAndMakeVisible (link);
     setWantsKeyboardFocus (true);
+
+    // A screen reader reads the card's text, which is only painted, from here.
+    setTitle ("About " + productName);
+    setDescription (productName + "\n" + versionLine() + "\n" + licenceText() + "\n" + makerLine());
     setVisible (false);
 }
 
@@ -100,9 +104,26 @@ void AboutPanel::mouseUp (const juce::MouseEvent& e)
     setVisible (false);
 }
 
+std::unique_ptr<juce::AccessibilityHandler> AboutPanel::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::dialogWindow);
+}
+
 bool AboutPanel::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
+
+    // Tab moves between the card and its link only: the controls under the shade are
+    // out of reach while the panel shows.
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
+    {
+        if (link.hasKeyboardFocus (false))
+            grabKeyboardFocus();
+        else
+            link.grabKeyboardFocus();
+
+        return true;
+    }
 
     if (key.getKeyCode() == juce::KeyPress::escapeKey
         && ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()))

@@ -6,6 +6,34 @@
 #include "processor/FactoryPresets.h"
 #include "processor/ParamIDs.h"
 
+namespace
+{
+struct ControlDescription
+{
+    const char* parameterId;
+    const char* text;
+};
+
+// What each control does to the sound, in one sentence for its tooltip.
+constexpr ControlDescription controlDescriptions[] {
+    { "",                      "Loads one of the factory settings; shows Custom once a setting is changed." },
+    { ParamIDs::mix,           "Balance between the dry input and the reverb." },
+    { ParamIDs::decay,         "Time for the tail to fall by 60 dB." },
+    { ParamIDs::predelay,      "Gap between the dry sound and the start of the reverb." },
+    { ParamIDs::damping,       "How quickly the highs die away in the tail, for a darker sound." },
+    { ParamIDs::diffusion,     "How quickly the first echoes blur into a smooth wash." },
+    { ParamIDs::modDepth,      "How far the tail's pitch wavers, which softens metallic ringing." },
+    { ParamIDs::modRate,       "How fast the tail's pitch wavers." },
+    { ParamIDs::lowCut,        "Takes the lows below this frequency out of the reverb." },
+    { ParamIDs::highCut,       "Takes the highs above this frequency out of the reverb." },
+    { ParamIDs::duckDepth,     "How far the reverb is turned down while the input plays." },
+    { ParamIDs::duckThreshold, "Input level above which the reverb is turned down." },
+    { ParamIDs::duckAttack,    "How fast the reverb goes down once the input passes the threshold." },
+    { ParamIDs::duckRelease,   "How fast the reverb comes back once the input falls below the threshold." },
+    { ParamIDs::duckEnabled,   "Turns the ducking on or off: the reverb steps back while the input plays." },
+};
+} // namespace
+
 EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processorRef (p),
@@ -25,6 +53,9 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
         presetBox.addItem (presets[i].name, (int) i + 1);
 
     presetBox.setTextWhenNothingSelected ("Custom");
+    presetBox.setTitle ("Preset");
+    presetBox.setTooltip (describeControl ({}));
+    presetLabel.setAccessible (false); // the selector carries its name
     presetBox.onChange = [this]
     {
         const auto index = presetBox.getSelectedId() - 1;
@@ -56,7 +87,27 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     duckSwitchAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         processorRef.apvts, ParamIDs::duckEnabled, duckSwitch);
     duckSwitch.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    if (auto* param = processorRef.apvts.getParameter (ParamIDs::duckEnabled))
+    {
+        duckSwitch.setParameter (param);
+        duckSwitch.setTitle (param->getName (64));
+    }
+    duckSwitch.setTooltip (describeControl (ParamIDs::duckEnabled));
     addAndMakeVisible (duckSwitch);
+
+    // Tab walks the controls in reading order: the preset selector, the knobs panel by
+    // panel, then the switch.
+    auto focusOrder = 0;
+    presetBox.setExplicitFocusOrder (++focusOrder);
+    for (auto* group : { &reverbKnobs, &modulationKnobs, &toneKnobs, &duckingKnobs })
+        for (auto& knob : *group)
+            knob->slider.setExplicitFocusOrder (++focusOrder);
+    duckSwitch.setExplicitFocusOrder (++focusOrder);
+
+    // The editor takes the focus when its window does, so that no control shows a ring
+    // until the keyboard is used; Tab then enters the controls.
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     // Installed once every child exists, so that each one (value boxes included) is
     // built by it.
@@ -64,6 +115,8 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
 
     addChildComponent (aboutPanel);
     header.onLogoClick = [this] { aboutPanel.show(); };
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
 
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
@@ -95,9 +148,18 @@ void EmberluneAudioProcessorEditor::addKnob (const char* parameterId, const juce
     knob->attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         processorRef.apvts, parameterId, slider);
 
+    // The caption names the knob for the eye; the slider's title, the parameter's full
+    // name ("Duck Depth", not "Depth"), names it for a screen reader.
+    const auto tooltip = describeControl (parameterId);
+    slider.setTooltip (tooltip);
+    knob->caption.setTooltip (tooltip);
+    knob->caption.setAccessible (false);
+
     // The value box shows the parameter's own text with its unit: "2.00 s", "-40.0 dB".
     if (auto* param = processorRef.apvts.getParameter (parameterId))
     {
+        slider.setParameter (param);
+        slider.setTitle (param->getName (64));
         slider.textFromValueFunction = [param] (double value)
         {
             return param->getText (param->convertTo0to1 ((float) value), 0) + " " + param->getLabel();
@@ -108,6 +170,32 @@ void EmberluneAudioProcessorEditor::addKnob (const char* parameterId, const juce
     addAndMakeVisible (slider);
     addAndMakeVisible (knob->caption);
     group.push_back (std::move (knob));
+}
+
+juce::String EmberluneAudioProcessorEditor::describeControl (const juce::String& parameterId)
+{
+    for (const auto& entry : controlDescriptions)
+        if (parameterId == entry.parameterId)
+            return entry.text;
+
+    return {};
+}
+
+bool EmberluneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    // With the focus on the editor itself (as when its window has just been focused),
+    // Tab enters the controls at the first, Shift-Tab at the last. From a control, Tab
+    // is left to the framework's walk.
+    if (key.getKeyCode() != juce::KeyPress::tabKey || ! hasKeyboardFocus (false))
+        return false;
+
+    const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+    if (controls.empty())
+        return false;
+
+    auto* target = key.getModifiers().isShiftDown() ? controls.back() : controls.front();
+    target->grabKeyboardFocus();
+    return true;
 }
 
 void EmberluneAudioProcessorEditor::paint (juce::Graphics& g)

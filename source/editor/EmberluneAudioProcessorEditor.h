@@ -3,8 +3,10 @@
 #include "AboutPanel.h"
 #include "HardwareLookAndFeel.h"
 #include "HeaderBar.h"
+#include "KnobSlider.h"
 #include "SectionPanel.h"
 #include "SpectrumDisplay.h"
+#include "SwitchButton.h"
 
 #include "processor/EmberluneAudioProcessor.h"
 
@@ -30,12 +32,14 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** One timer tick; public so that tests can drive it without waiting. */
     void timerCallback() override;
 
     /** Repaints a control on mouse enter, exit and release, since its hover look is
-        worked out at paint time and JUCE would not repaint it by itself. */
+        worked out at paint time and JUCE would not repaint it by itself; likewise when it
+        gains or loses the keyboard focus, noting whether its focus ring should show. */
     template <typename ControlType>
     struct WithHover : public ControlType
     {
@@ -44,11 +48,24 @@ public:
         void mouseEnter (const juce::MouseEvent& e) override { ControlType::mouseEnter (e); this->repaint(); }
         void mouseExit (const juce::MouseEvent& e) override  { ControlType::mouseExit (e); this->repaint(); }
         void mouseUp (const juce::MouseEvent& e) override    { ControlType::mouseUp (e); this->repaint(); }
+
+        void focusGained (juce::Component::FocusChangeType cause) override
+        {
+            HardwareLookAndFeel::noteFocusGained (*this, cause);
+            ControlType::focusGained (cause);
+            this->repaint();
+        }
+
+        void focusLost (juce::Component::FocusChangeType cause) override
+        {
+            ControlType::focusLost (cause);
+            this->repaint();
+        }
     };
 
     struct Knob
     {
-        WithHover<juce::Slider> slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
+        WithHover<KnobSlider> slider;
         juce::Label caption;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };
@@ -68,7 +85,15 @@ public:
     const KnobGroup& getModulationKnobs() const noexcept { return modulationKnobs; }
     const KnobGroup& getToneKnobs() const noexcept       { return toneKnobs; }
     const KnobGroup& getDuckingKnobs() const noexcept    { return duckingKnobs; }
-    juce::ToggleButton& getDuckSwitch() noexcept    { return duckSwitch; }
+    SwitchButton& getDuckSwitch() noexcept          { return duckSwitch; }
+    const juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
+
+    /** The one-sentence tooltip of the control for a parameter (or of the preset
+        selector, for an empty ID). */
+    static juce::String describeControl (const juce::String& parameterId);
+
+    /** How long the mouse rests on a control before its tooltip shows, in ms. */
+    static constexpr int tooltipDelayMs = 700;
     AboutPanel& getAboutPanel() noexcept            { return aboutPanel; }
 
 private:
@@ -90,9 +115,11 @@ private:
     SectionPanel tonePanel { "Tone", false };
     SectionPanel duckingPanel { "Ducking", true };
     KnobGroup reverbKnobs, modulationKnobs, toneKnobs, duckingKnobs;
-    juce::ToggleButton duckSwitch;
+    WithHover<SwitchButton> duckSwitch;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> duckSwitchAttachment;
     AboutPanel aboutPanel;
+    // Made last, so that the tips show above everything else.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmberluneAudioProcessorEditor)
 };

@@ -16,6 +16,14 @@ void setLinearGradient (juce::Graphics& g, juce::Colour c1, float x1, float y1, 
 {
     g.setGradientFill (juce::ColourGradient (c1, x1, y1, c2, x2, y2, false));
 }
+
+const juce::Identifier focusRingProperty ("emberluneFocusRing");
+
+// The ring around the control that has the keyboard focus: the accent colour, thin, with
+// a faint halo so that it reads against both the dark wells and the brushed faces.
+constexpr float focusRingThickness = 1.5f;
+constexpr float focusHaloThickness = 4.0f;
+constexpr float focusHaloAlpha = 0.22f;
 } // namespace
 
 HardwareLookAndFeel::HardwareLookAndFeel()
@@ -28,6 +36,9 @@ HardwareLookAndFeel::HardwareLookAndFeel()
     setColour (juce::PopupMenu::textColourId, Palette::textPrimary);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, Palette::accent.darker (0.4f));
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
+    setColour (juce::TooltipWindow::backgroundColourId, Palette::popupBackground);
+    setColour (juce::TooltipWindow::textColourId, Palette::textPrimary);
+    setColour (juce::TooltipWindow::outlineColourId, Palette::outline);
 }
 
 HardwareLookAndFeel::~HardwareLookAndFeel() = default;
@@ -58,6 +69,14 @@ void HardwareLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     }
 
     g.fillEllipse (lx, ly, 10.0f, 10.0f);
+
+    // Around the housing, which is 15 px across.
+    if (isFocusRingVisible (button))
+    {
+        juce::Path ring;
+        ring.addEllipse (lx - 5.5f, ly - 5.5f, 21.0f, 21.0f);
+        drawFocusRing (g, ring);
+    }
 }
 
 void HardwareLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool,
@@ -82,6 +101,13 @@ void HardwareLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height
     arrow.lineTo (ax + 9.0f, ay);
     g.setColour (hovered ? Palette::textPrimary : Palette::textSecondary);
     g.strokePath (arrow, roundStroke (1.6f));
+
+    if (isFocusRingVisible (box))
+    {
+        juce::Path ring;
+        ring.addRoundedRectangle (0.75f, 0.75f, std::max (0.0f, w - 1.5f), std::max (0.0f, h - 1.5f), 4.0f);
+        drawFocusRing (g, ring);
+    }
 }
 
 juce::Font HardwareLookAndFeel::getComboBoxFont (juce::ComboBox&)
@@ -129,6 +155,15 @@ void HardwareLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
     pointer.lineTo (cx + s * 0.8f * k, cy - c * 0.8f * k);
     g.setColour (Palette::accent.brighter (hovered ? 0.8f : 0.3f));
     g.strokePath (pointer, roundStroke (3.0f));
+
+    // Just outside the value arc's glow, within the knob's own bounds.
+    if (isFocusRingVisible (slider))
+    {
+        const auto ringRadius = radius + 2.0f - focusRingThickness / 2.0f;
+        juce::Path ring;
+        ring.addEllipse (cx - ringRadius, cy - ringRadius, 2.0f * ringRadius, 2.0f * ringRadius);
+        drawFocusRing (g, ring);
+    }
 }
 
 juce::Label* HardwareLookAndFeel::createSliderTextBox (juce::Slider& slider)
@@ -136,6 +171,34 @@ juce::Label* HardwareLookAndFeel::createSliderTextBox (juce::Slider& slider)
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
     label->setFont (emberlune::makeFont (11.0f));
     return label;
+}
+
+bool HardwareLookAndFeel::isFocusRingVisible (const juce::Component& control)
+{
+    return control.hasKeyboardFocus (false) && (bool) control.getProperties()[focusRingProperty];
+}
+
+void HardwareLookAndFeel::setFocusRingVisible (juce::Component& control, bool shouldBeVisible)
+{
+    if ((bool) control.getProperties()[focusRingProperty] == shouldBeVisible)
+        return;
+
+    control.getProperties().set (focusRingProperty, shouldBeVisible);
+    control.repaint();
+}
+
+void HardwareLookAndFeel::noteFocusGained (juce::Component& control, juce::Component::FocusChangeType cause)
+{
+    // A click shows where the mouse is anyway; a ring there would only linger.
+    setFocusRingVisible (control, cause != juce::Component::focusChangedByMouseClick);
+}
+
+void HardwareLookAndFeel::drawFocusRing (juce::Graphics& g, const juce::Path& ring)
+{
+    g.setColour (Palette::accent.withAlpha (focusHaloAlpha));
+    g.strokePath (ring, juce::PathStrokeType (focusHaloThickness));
+    g.setColour (Palette::accent);
+    g.strokePath (ring, juce::PathStrokeType (focusRingThickness));
 }
 
 void HardwareLookAndFeel::drawWell (juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)

@@ -23,6 +23,15 @@ public:
                            float rotaryEndAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
+    /** Whether a control draws its focus ring: it has the keyboard focus, which it got
+        (or was last used with) from the keyboard or assistive technology, not a click. */
+    static bool isFocusRingVisible (const juce::Component&);
+    static void setFocusRingVisible (juce::Component&, bool shouldBeVisible);
+    /** Called by a control as it gains the focus; shows its ring unless a click gave it. */
+    static void noteFocusGained (juce::Component&, juce::Component::FocusChangeType);
+    /** Strokes a focus ring along the path in the accent colour. */
+    static void drawFocusRing (juce::Graphics&, const juce::Path& ring);
+
     /** A recessed, bevelled rounded rectangle: dark rim at the top, light at the bottom. */
     static void drawWell (juce::Graphics&, juce::Rectangle<float> area, float cornerSize);
     /** The brushed panel face, lighter on the left. */

@@ -27,9 +27,19 @@ SpectrumDisplay::SpectrumDisplay (EmberluneAudioProcessor& p)
       lastThreshold (thresholdParam->load()),
       lastEnabled (enabledParam->load() > 0.5f)
 {
+    setTitle ("Spectrum");
+    setDescription ("The reverb's spectrum without ducking (grey) and as heard (blue), "
+                    "with meters of the input level against the ducking threshold and of the ducking.");
+
     // Only now that every buffer exists may the audio thread start feeding us.
     processor.analysisWanted.store (true);
     startTimerHz (30);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SpectrumDisplay::createAccessibilityHandler()
+{
+    // A picture to a screen reader: announced by its title and description.
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::image);
 }
 
 SpectrumDisplay::~SpectrumDisplay()

@@ -27,6 +27,7 @@ public:
     ~SpectrumDisplay() override;
 
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** One timer tick; public so that tests can drive the display without waiting. */
     void timerCallback() override;

@@ -1,0 +1,213 @@
+#include "KnobSlider.h"
+
+#include "HardwareLookAndFeel.h"
+#include "ParameterMenu.h"
+
+#include <cmath>
+#include <utility>
+
+KnobSlider::KnobSlider()
+    : juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow)
+{
+    setWantsKeyboardFocus (true);
+    keepValueBoxOutOfTheTabOrder();
+}
+
+KnobSlider::~KnobSlider() = default;
+
+void KnobSlider::setValueAsGesture (double newValue)
+{
+    // No gesture at all when nothing would change.
+    const juce::NormalisableRange<double> range (getMinimum(), getMaximum(), getInterval());
+    if (range.snapToLegalValue (newValue) == getValue())
+        return;
+
+    ScopedDragNotification gesture (*this);
+    setValue (newValue, juce::sendNotificationSync);
+}
+
+void KnobSlider::setToDefault()
+{
+    if (isDoubleClickReturnEnabled())
+        setValueAsGesture (getDoubleClickReturnValue());
+}
+
+void KnobSlider::typeValue (bool fromKeyboard)
+{
+    focusBackAfterTyping = fromKeyboard;
+    showTextBox();
+}
+
+void KnobSlider::step (double steps)
+{
+    const auto value = getValue();
+    const auto position = valueToProportionOfLength (value) + steps * keyStep;
+    auto target = proportionOfLengthToValue (juce::jlimit (0.0, 1.0, position));
+
+    // A step finer than the parameter's own interval would snap back where it was.
+    const auto interval = getInterval();
+    if (interval > 0.0 && target != value && std::abs (target - value) < interval)
+        target = value + (steps > 0.0 ? interval : -interval);
+
+    setValueAsGesture (juce::jlimit (getMinimum(), getMaximum(), target));
+}
+
+juce::PopupMenu KnobSlider::createOwnMenu()
+{
+    return ParameterMenu::createOwnMenu ([this] { setToDefault(); }, [this] { typeValue(); });
+}
+
+void KnobSlider::mouseDown (const juce::MouseEvent& e)
+{
+    pendingPress.reset();
+    pressPassedOn = false;
+    lastMousePosition = dragPosition = e.position;
+    HardwareLookAndFeel::setFocusRingVisible (*this, false);
+
+    if (e.mods.isPopupMenu())
+    {
+        if (parameter != nullptr)
+            ParameterMenu::show (*this, *parameter, e.getPosition(), [this] { setToDefault(); }, [this] { typeValue(); });
+        return;
+    }
+
+    // Alt-click returns to the default at once, as one gesture of the slider's own.
+    if (e.mods.isAltDown())
+    {
+        juce::Slider::mouseDown (e);
+        pressPassedOn = true;
+        return;
+    }
+
+    pendingPress.emplace (e);
+}
+
+void KnobSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! pendingPress.has_value() && ! pressPassedOn)
+        return;
+
+    dragPosition += (e.position - lastMousePosition) * (e.mods.isShiftDown() ? fineFactor : 1.0f);
+    lastMousePosition = e.position;
+
+    if (! pressPassedOn)
+    {
+        // The jitter of a click is no drag.
+        if (! e.mouseWasDraggedSinceMouseDown())
+            return;
+
+        juce::Slider::mouseDown (*pendingPress);
+        pendingPress.reset();
+        pressPassedOn = true;
+    }
+
+    juce::Slider::mouseDrag (e.withNewPosition (dragPosition));
+}
+
+void KnobSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (pressPassedOn)
+        juce::Slider::mouseUp (e.withNewPosition (dragPosition));
+
+    pendingPress.reset();
+    pressPassedOn = false;
+}
+
+void KnobSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! e.mods.isShiftDown())
+    {
+        juce::Slider::mouseWheelMove (e, wheel);
+        return;
+    }
+
+    auto fine = wheel;
+    fine.deltaX *= fineFactor;
+    fine.deltaY *= fineFactor;
+    juce::Slider::mouseWheelMove (e, fine);
+}
+
+bool KnobSlider::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    // Shortcuts with these belong to the host.
+    if (mods.isCtrlDown() || mods.isCommandDown() || mods.isAltDown())
+        return false;
+
+    const auto code = key.getKeyCode();
+    const auto fine = mods.isShiftDown() ? (double) fineFactor : 1.0;
+
+    if (code == juce::KeyPress::returnKey && ! mods.isShiftDown())
+        typeValue (true);
+    else if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        step (fine);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        step (-fine);
+    else if (code == juce::KeyPress::pageUpKey)
+        step (pageSteps * fine);
+    else if (code == juce::KeyPress::pageDownKey)
+        step (-pageSteps * fine);
+    else if (code == juce::KeyPress::homeKey)
+        setValueAsGesture (getMinimum());
+    else if (code == juce::KeyPress::endKey)
+        setValueAsGesture (getMaximum());
+    else
+        return false;
+
+    // Used from the keyboard: show where the focus is, even if a click put it here.
+    HardwareLookAndFeel::setFocusRingVisible (*this, true);
+    return true;
+}
+
+juce::Label* KnobSlider::findValueBox() const
+{
+    for (auto* child : getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+
+    return nullptr;
+}
+
+void KnobSlider::keepValueBoxOutOfTheTabOrder()
+{
+    auto* box = findValueBox();
+    if (box == nullptr)
+        return;
+
+    // An editable label asks for the focus; the knob takes it instead, and Enter opens
+    // the box. The text editor inside the box still gets the focus while typing.
+    box->setWantsKeyboardFocus (false);
+    box->setFocusContainerType (juce::Component::FocusContainerType::none);
+
+    juce::Component::SafePointer<KnobSlider> safeThis (this);
+    box->onEditorHide = [safeThis]
+    {
+        // Typing that began at the keyboard ends with the focus back on the knob, unless
+        // it has moved on elsewhere meanwhile.
+        if (safeThis == nullptr || ! std::exchange (safeThis->focusBackAfterTyping, false))
+            return;
+
+        juce::MessageManager::callAsync ([safeThis]
+        {
+            if (safeThis == nullptr || ! safeThis->isShowing())
+                return;
+
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            if (focused == nullptr || safeThis->isParentOf (focused))
+                safeThis->grabKeyboardFocus();
+        });
+    };
+}
+
+void KnobSlider::lookAndFeelChanged()
+{
+    juce::Slider::lookAndFeelChanged();
+    keepValueBoxOutOfTheTabOrder();
+}
+
+void KnobSlider::enablementChanged()
+{
+    juce::Slider::enablementChanged();
+    keepValueBoxOutOfTheTabOrder();
+}

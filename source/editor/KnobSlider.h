@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+/** A rotary knob with the handling people bring from other plug-ins:
+    - a drag is one gesture, begun only once the mouse really moves, so that clicks and
+      double-clicks send the host no empty gestures; a double-click (or Alt-click) sets
+      the default as one gesture;
+    - Shift makes a drag, the mouse wheel and the arrow keys ten times finer;
+    - a right-click opens the host's menu for the parameter, or our own;
+    - with the keyboard focus, the arrow keys step it, Page Up/Down step it ten times,
+      Home/End go to the ends of its range and Enter opens its value box for typing.
+    Its value box never takes the focus itself, so Tab lands on the knob. */
+class KnobSlider : public juce::Slider
+{
+public:
+    /** How much slower a drag moves with Shift held. */
+    static constexpr float fineFactor = 0.1f;
+    /** One arrow-key step, as a part of the knob's travel. */
+    static constexpr double keyStep = 0.01;
+    /** Page Up and Page Down move this many steps. */
+    static constexpr double pageSteps = 10.0;
+
+    KnobSlider();
+    ~KnobSlider() override;
+
+    /** The parameter the knob is attached to, for the right-click menu. */
+    void setParameter (const juce::AudioProcessorParameter* parameterToUse) noexcept { parameter = parameterToUse; }
+
+    /** Sets the default value as one gesture. */
+    void setToDefault();
+    /** Opens the value box for typing. When that was asked for at the keyboard, the
+        focus comes back to the knob once the typing ends. */
+    void typeValue (bool fromKeyboard = false);
+    /** Moves the knob by a number of key steps (fractions too), as one gesture. */
+    void step (double steps);
+    /** Our own right-click menu. */
+    juce::PopupMenu createOwnMenu();
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void lookAndFeelChanged() override;
+    void enablementChanged() override;
+
+private:
+    void setValueAsGesture (double newValue);
+    void keepValueBoxOutOfTheTabOrder();
+    juce::Label* findValueBox() const;
+
+    const juce::AudioProcessorParameter* parameter = nullptr;
+
+    // A press waits here until the mouse moves; only then does the slider see it.
+    std::optional<juce::MouseEvent> pendingPress;
+    bool pressPassedOn = false;
+    bool focusBackAfterTyping = false;
+    // The drag position the slider sees: it follows the mouse, a tenth as far with Shift.
+    juce::Point<float> lastMousePosition, dragPosition;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobSlider)
+};

@@ -1,0 +1,294 @@
+// The handling people bring from other plug-ins, on a real editor without a window:
+// gestures from the mouse, fine adjustment, the keyboard and the right-click menu.
+
+#include "EditorFixture.h"
+#include "TestHelpers.h"
+
+#include "editor/ParameterMenu.h"
+#include "processor/ParamIDs.h"
+
+#include <gtest/gtest.h>
+
+using namespace editor_testing;
+using namespace testing_helpers;
+
+namespace
+{
+using Mods = juce::ModifierKeys;
+
+juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, int mods,
+                             juce::Point<float> downAt, int clicks = 1, bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, Mods (mods),
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, now, downAt, now, clicks, dragged);
+}
+
+/** A press at the knob's centre, drags through the given offsets (each with its own
+    modifiers), and the release at the last one. */
+struct DragStep
+{
+    float dx, dy;
+    int mods;
+};
+
+void drag (juce::Slider& knob, std::initializer_list<DragStep> steps)
+{
+    const juce::Point<float> start (40.0f, 30.0f);
+    knob.mouseDown (mouseEvent (knob, start, Mods::leftButtonModifier, start));
+    auto at = start;
+    for (const auto& s : steps)
+    {
+        at = start + juce::Point<float> (s.dx, s.dy);
+        knob.mouseDrag (mouseEvent (knob, at, Mods::leftButtonModifier | s.mods, start, 1, true));
+    }
+    knob.mouseUp (mouseEvent (knob, at, 0, start, 1, ! empty (steps)));
+}
+
+juce::MouseWheelDetails wheelUp (float amount)
+{
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = amount;
+    return wheel;
+}
+
+bool press (juce::Component& c, int keyCode, int mods = 0)
+{
+    return c.keyPressed (juce::KeyPress (keyCode, Mods (mods), 0));
+}
+
+juce::StringArray itemTexts (const juce::PopupMenu& menu)
+{
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        texts.add (it.getItem().text);
+    return texts;
+}
+
+void invokeItem (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == text)
+        {
+            ASSERT_TRUE (it.getItem().action != nullptr) << text;
+            it.getItem().action();
+            return;
+        }
+    ADD_FAILURE() << "no item " << text;
+}
+} // namespace
+
+TEST (EditorHandling, ClicksSendNoGestureAndADoubleClickResetsInOne)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+    auto& mix = knobFor (*e, "Mix", e->getReverbKnobs());
+    setParam (p, ParamIDs::mix, 70.0f);
+
+    GestureRecorder host (p);
+    const juce::Point<float> at (40.0f, 30.0f);
+    mix.mouseDown (mouseEvent (mix, at, Mods::leftButtonModifier, at));
+    mix.mouseUp (mouseEvent (mix, at, 0, at));
+    EXPECT_TRUE (host.events.isEmpty()) << "a click alone: " << host.events.joinIntoString (", ");
+
+    mix.mouseDown (mouseEvent (mix, at, Mods::leftButtonModifier, at, 2));
+    mix.mouseUp (mouseEvent (mix, at, 0, at, 2));
+    mix.mouseDoubleClick (mouseEvent (mix, at, 0, at, 2));
+
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::mix), 30.0f);
+    EXPECT_TRUE (host.isOneGestureOn (ParamIDs::mix)) << host.events.joinIntoString (", ");
+
+    // The jitter of a click (no movement past the drag threshold) is no drag either.
+    host.events.clear();
+    mix.mouseDown (mouseEvent (mix, at, Mods::leftButtonModifier, at));
+    mix.mouseDrag (mouseEvent (mix, at + juce::Point<float> (1.0f, -1.0f), Mods::leftButtonModifier, at, 1, false));
+    mix.mouseUp (mouseEvent (mix, at, 0, at));
+    EXPECT_TRUE (host.events.isEmpty()) << host.events.joinIntoString (", ");
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::mix), 30.0f);
+}
+
+TEST (EditorHandling, ShiftMakesDragsAndTheWheelTenTimesFiner)
+{
+    // Mix is linear over 0 to 100 and a full drag is 250 px, so 40 px up is +16.
+    struct Case { const char* what; std::initializer_list<DragStep> steps; float expected; };
+    const Case cases[] {
+        { "plain drag",             { { 0.0f, -20.0f, 0 }, { 0.0f, -40.0f, 0 } },                     46.0f },
+        { "Shift drag",             { { 0.0f, -20.0f, Mods::shiftModifier }, { 0.0f, -40.0f, Mods::shiftModifier } }, 31.6f },
+        // Shift pressed halfway: the knob goes on from where it is, with no jump.
+        { "Shift from halfway",     { { 0.0f, -20.0f, 0 }, { 0.0f, -40.0f, Mods::shiftModifier } },   38.8f },
+        { "rightward Shift drag",   { { 40.0f, 0.0f, Mods::shiftModifier } },                         31.6f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EmberluneAudioProcessor p;
+        auto e = openEditor (p);
+        auto& mix = knobFor (*e, "Mix", e->getReverbKnobs());
+        GestureRecorder host (p);
+
+        drag (mix, c.steps);
+        EXPECT_NEAR (getParam (p, ParamIDs::mix), c.expected, 0.01f) << c.what;
+        EXPECT_TRUE (host.isOneGestureOn (ParamIDs::mix)) << c.what << ": " << host.events.joinIntoString (", ");
+    }
+
+    // The wheel: one notch of 0.2 moves 3 % of the travel, a tenth of that with Shift.
+    for (auto [mods, expected] : { std::pair { 0, 33.0f }, std::pair { (int) Mods::shiftModifier, 30.3f } })
+    {
+        EmberluneAudioProcessor p;
+        auto e = openEditor (p);
+        auto& mix = knobFor (*e, "Mix", e->getReverbKnobs());
+        GestureRecorder host (p);
+
+        const juce::Point<float> at (40.0f, 30.0f);
+        mix.mouseWheelMove (mouseEvent (mix, at, mods, at), wheelUp (0.2f));
+        EXPECT_NEAR (getParam (p, ParamIDs::mix), expected, 0.01f) << "wheel, mods " << mods;
+        EXPECT_TRUE (host.isOneGestureOn (ParamIDs::mix)) << host.events.joinIntoString (", ");
+    }
+}
+
+TEST (EditorHandling, TabWalksTheControlsInReadingOrder)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+
+    std::vector<juce::Component*> expected { &e->getPresetBox() };
+    for (auto* knob : allKnobs (*e))
+        expected.push_back (knob);
+    expected.push_back (&e->getDuckSwitch());
+
+    // The walk Tab and Shift-Tab take, from the framework's own traverser.
+    const auto traverser = e->createKeyboardFocusTraverser();
+    EXPECT_EQ (traverser->getAllComponents (e.get()), expected) << "value boxes, captions or panels in the walk";
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto next = (i + 1) % expected.size();
+        EXPECT_EQ (traverser->getNextComponent (expected[i]), i + 1 < expected.size() ? expected[next] : nullptr) << i;
+    }
+    EXPECT_EQ (traverser->getPreviousComponent (expected[1]), expected[0]);
+}
+
+TEST (EditorHandling, KeysStepTheFocusedKnobAsGestures)
+{
+    // Mix: 100 steps over its travel, so a step is 1 %.
+    struct Case { const char* what; int key; int mods; float expected; };
+    const Case cases[] {
+        { "Up",         juce::KeyPress::upKey,       0,                    31.0f },
+        { "Right",      juce::KeyPress::rightKey,    0,                    31.0f },
+        { "Down",       juce::KeyPress::downKey,     0,                    29.0f },
+        { "Left",       juce::KeyPress::leftKey,     0,                    29.0f },
+        { "Page Up",    juce::KeyPress::pageUpKey,   0,                    40.0f },
+        { "Page Down",  juce::KeyPress::pageDownKey, 0,                    20.0f },
+        { "Home",       juce::KeyPress::homeKey,     0,                    0.0f },
+        { "End",        juce::KeyPress::endKey,      0,                    100.0f },
+        { "Shift-Up",   juce::KeyPress::upKey,       Mods::shiftModifier,  30.1f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EmberluneAudioProcessor p;
+        auto e = openEditor (p);
+        auto& mix = knobFor (*e, "Mix", e->getReverbKnobs());
+        GestureRecorder host (p);
+
+        EXPECT_TRUE (press (mix, c.key, c.mods)) << c.what;
+        EXPECT_NEAR (getParam (p, ParamIDs::mix), c.expected, 1.0e-4f) << c.what;
+        EXPECT_TRUE (host.isOneGestureOn (ParamIDs::mix)) << c.what << ": " << host.events.joinIntoString (", ");
+    }
+
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+    GestureRecorder host (p);
+
+    // A stepped parameter moves by at least its own interval, and never past its ends.
+    auto& rate = knobFor (*e, "Rate", e->getModulationKnobs());
+    setParam (p, ParamIDs::modRate, 0.01f);
+    EXPECT_TRUE (press (rate, juce::KeyPress::upKey, Mods::shiftModifier));
+    EXPECT_GT (getParam (p, ParamIDs::modRate), 0.01f);
+    press (rate, juce::KeyPress::homeKey);
+    host.events.clear();
+    press (rate, juce::KeyPress::downKey);
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::modRate), 0.01f);
+    EXPECT_TRUE (host.events.isEmpty()) << "a key that changes nothing sends no gesture";
+
+    // Shortcuts with Ctrl, Cmd or Alt are the host's.
+    auto& mix = knobFor (*e, "Mix", e->getReverbKnobs());
+    EXPECT_FALSE (press (mix, juce::KeyPress::upKey, Mods::ctrlModifier));
+    EXPECT_FALSE (press (mix, 'a'));
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::mix), 30.0f);
+
+    // Space and Enter switch the ducking, each as one gesture.
+    for (auto key : { (int) juce::KeyPress::spaceKey, (int) juce::KeyPress::returnKey })
+    {
+        const auto before = getParam (p, ParamIDs::duckEnabled);
+        host.events.clear();
+        EXPECT_TRUE (press (e->getDuckSwitch(), key));
+        EXPECT_EQ (getParam (p, ParamIDs::duckEnabled), 1.0f - before);
+        EXPECT_TRUE (host.isOneGestureOn (ParamIDs::duckEnabled)) << host.events.joinIntoString (", ");
+    }
+}
+
+TEST (EditorHandling, WithoutAHostOurOwnMenuSetsTheDefaultOrOpensTheValueBox)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+    auto& decay = knobFor (*e, "Decay", e->getReverbKnobs());
+    auto* decayParam = p.apvts.getParameter (ParamIDs::decay);
+
+    // Outside a host there is no host context, so our menu is the one that shows.
+    EXPECT_EQ (e->getHostContext(), nullptr);
+    EXPECT_EQ (ParameterMenu::findHostMenu (decay, *decayParam), nullptr);
+
+    const auto menu = decay.createOwnMenu();
+    EXPECT_EQ (itemTexts (menu), juce::StringArray ({ "Set to default", "Type a value..." }));
+
+    setParam (p, ParamIDs::decay, 7.5f);
+    GestureRecorder host (p);
+    invokeItem (menu, "Set to default");
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::decay), 2.0f);
+    EXPECT_TRUE (host.isOneGestureOn (ParamIDs::decay)) << host.events.joinIntoString (", ");
+
+    auto* box = valueBox (decay);
+    ASSERT_NE (box, nullptr);
+    EXPECT_FALSE (box->isBeingEdited());
+    invokeItem (menu, "Type a value...");
+    EXPECT_TRUE (box->isBeingEdited());
+    box->hideEditor (true);
+
+    // The switch has nothing to type.
+    const auto switchMenu = e->getDuckSwitch().createOwnMenu();
+    EXPECT_EQ (itemTexts (switchMenu), juce::StringArray ({ "Set to default" }));
+    setParam (p, ParamIDs::duckEnabled, 0.0f);
+    host.events.clear();
+    invokeItem (switchMenu, "Set to default");
+    EXPECT_EQ (getParam (p, ParamIDs::duckEnabled), 1.0f);
+    EXPECT_TRUE (host.isOneGestureOn (ParamIDs::duckEnabled)) << host.events.joinIntoString (", ");
+}
+
+TEST (EditorHandling, EveryControlHasATooltipAndTheSpectrumNone)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+
+    std::vector<juce::SettableTooltipClient*> controls { &e->getPresetBox(), &e->getDuckSwitch() };
+    for (auto* knob : allKnobs (*e))
+        controls.push_back (knob);
+
+    juce::StringArray tips;
+    for (auto* control : controls)
+    {
+        const auto tip = control->getTooltip();
+        EXPECT_TRUE (tip.endsWithChar ('.') && tip.length() > 20 && tip.length() < 100) << tip;
+        tips.addIfNotAlreadyThere (tip);
+    }
+    EXPECT_EQ (tips.size(), (int) controls.size()) << "two controls share a tooltip";
+
+    // The captions explain their knob too; the value boxes inherit the knob's.
+    for (auto* knob : allKnobs (*e))
+        EXPECT_EQ (valueBox (*knob)->getTooltip(), knob->getTooltip());
+
+    EXPECT_EQ (dynamic_cast<juce::TooltipClient*> (&e->getSpectrum()), nullptr);
+    ASSERT_NE (e->getTooltipWindow(), nullptr);
+    EXPECT_EQ (e->getTooltipWindow()->getParentComponent(), e.get());
+}
