@@ -4,6 +4,7 @@
 #include "HardwareLookAndFeel.h"
 #include "HeaderBar.h"
 #include "KnobSlider.h"
+#include "PresetSelector.h"
 #include "SectionPanel.h"
 #include "SpectrumDisplay.h"
 #include "SwitchButton.h"
@@ -109,7 +110,7 @@ private:
     HeaderBar header;
     SpectrumDisplay spectrum;
     juce::Label presetLabel;
-    WithHover<juce::ComboBox> presetBox;
+    WithHover<PresetSelector> presetBox;
     SectionPanel reverbPanel { "Reverb", false };
     SectionPanel modulationPanel { "Modulation", false };
     SectionPanel tonePanel { "Tone", false };

@@ -156,12 +156,12 @@ void HardwareLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
     g.setColour (Palette::accent.brighter (hovered ? 0.8f : 0.3f));
     g.strokePath (pointer, roundStroke (3.0f));
 
-    // Just outside the value arc's glow, within the knob's own bounds.
+    // Round the knob and its value box together: a circle this close to the value arc
+    // would read as part of the value.
     if (isFocusRingVisible (slider))
     {
-        const auto ringRadius = radius + 2.0f - focusRingThickness / 2.0f;
         juce::Path ring;
-        ring.addEllipse (cx - ringRadius, cy - ringRadius, 2.0f * ringRadius, 2.0f * ringRadius);
+        ring.addRoundedRectangle (slider.getLocalBounds().toFloat().reduced (focusRingThickness / 2.0f), 6.0f);
         drawFocusRing (g, ring);
     }
 }

@@ -32,9 +32,7 @@
 #include <set>
 #include <vector>
 
-#if JUCE_LINUX
- #include <X11/Xlib.h>
-#endif
+#include "BareXServer.h"
 
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
@@ -654,24 +652,6 @@ void checkEditor (const Options& options)
     });
 }
 
-//==============================================================================
-#if JUCE_LINUX
-/** A desktop's window manager creates the window-manager atoms; a bare X server such as
-    Xvfb has none, and JUCE 7.0.5 then sets a window property with atom 0, which Xlib
-    treats as fatal. Creating them first stands in for the window manager. The connection
-    stays open: an X server that loses its last client resets and forgets its atoms. */
-void createWindowManagerAtoms()
-{
-    static auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return;
-    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                        "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                        "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN" })
-        XInternAtom (display, name, False);
-    XSync (display, False);
-}
-#endif
 
 //==============================================================================
 bool parse (int argc, char** argv, Options& options)
@@ -802,7 +782,7 @@ int main (int argc, char** argv)
 
    #if JUCE_LINUX
     if (options.editor)
-        createWindowManagerAtoms();
+        test_display::createWindowManagerAtoms();
    #endif
 
     juce::ScopedJuceInitialiser_GUI juce;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The preset selector: a combo box that a screen reader announces by its name
+    ("Preset") with the shown preset as its value. JUCE 7's combo box gives its current
+    text as its title too, so the name was never read. */
+class PresetSelector : public juce::ComboBox
+{
+public:
+    PresetSelector();
+    ~PresetSelector() override;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSelector)
+};

@@ -1,0 +1,361 @@
+// The editor in a real window on an X display (Xvfb in the test run): keyboard focus,
+// keys and the mouse arrive through the window's peer as they do from the system, and
+// the accessibility handlers, which exist only for a component in a window, are read.
+
+#include "BareXServer.h"
+#include "EditorFixture.h"
+#include "EditorTestHelpers.h"
+#include "TestHelpers.h"
+
+#include "editor/HardwareLookAndFeel.h"
+#include "editor/Palette.h"
+#include "processor/ParamIDs.h"
+
+#include <gtest/gtest.h>
+
+using namespace editor_testing;
+using namespace testing_helpers;
+
+namespace juce
+{
+// JUCE's message loop step on this platform. The plug-in's code is built without modal
+// loops, so runDispatchLoopUntil is not there to call.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using Mods = juce::ModifierKeys;
+
+/** Runs the message loop for a while: window events, async calls, timers. */
+void pump (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+/** An editor in its own window, driven through the window's peer. */
+struct OnScreen
+{
+    OnScreen()
+    {
+        editor = openEditor (processor);
+        editor->setTopLeftPosition (20, 20);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        pump (200);
+        peer = editor->getPeer();
+
+        // The window takes the system's focus, and the framework hands it to the editor,
+        // before a test begins: a focus event handled late would move the focus under the
+        // test. Xlib may hold that event in its queue with nothing left on the socket to
+        // wake the message loop; a repaint makes the server answer with another event
+        // (the shared-memory image's completion), and the loop then drains the queue.
+        peer->grabFocus();
+        for (int i = 0; i < 200 && juce::Component::getCurrentlyFocusedComponent() != editor.get(); ++i)
+        {
+            editor->repaint();
+            pump (10);
+        }
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), editor.get()) << "the window did not get the focus";
+    }
+
+    ~OnScreen()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        editor->removeFromDesktop();
+        pump (50);
+    }
+
+    bool key (int code, int mods = 0, juce::juce_wchar character = 0)
+    {
+        const auto used = peer->handleKeyPress (juce::KeyPress (code, Mods (mods), character));
+        pump (20);
+        return used;
+    }
+
+    void mouse (juce::Component& c, juce::Point<float> local, int mods)
+    {
+        // Far enough apart that no two presses make a double-click. The peer takes the
+        // keyboard's modifiers from the system's state, as a real event would carry them.
+        time += 1000;
+        juce::ModifierKeys::currentModifiers = Mods (mods);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                editor->getLocalPoint (&c, local), Mods (mods),
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
+
+    EmberluneAudioProcessor processor;
+    std::unique_ptr<Editor> editor;
+    juce::ComponentPeer* peer = nullptr;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** A component as a test failure should show it: its class and title. */
+std::string nameOf (const juce::Component* c)
+{
+    if (c == nullptr)
+        return "nothing";
+    return std::string (typeid (*c).name()) + " '" + c->getTitle().toStdString() + "'";
+}
+
+juce::String valueText (juce::AccessibilityHandler& handler)
+{
+    if (auto* value = handler.getValueInterface())
+        return value->getCurrentValueAsString();
+    return "(no value)";
+}
+
+void collect (const juce::AccessibilityHandler& handler, std::vector<const juce::Component*>& out)
+{
+    for (auto* child : handler.getChildren())
+    {
+        out.push_back (&child->getComponent());
+        collect (*child, out);
+    }
+}
+
+/** Pixels close to the accent colour along the edge of a knob's bounds, where its
+    focus ring goes and nothing else of the knob is drawn. */
+int accentPixelsRoundKnob (const juce::Image& image, const juce::Slider& knob)
+{
+    const auto bounds = knob.getBounds();
+    int count = 0;
+    for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+        for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+        {
+            const auto edge = std::min ({ x - bounds.getX(), bounds.getRight() - 1 - x, y - bounds.getY(), bounds.getBottom() - 1 - y });
+            if (edge <= 1 && near (image.getPixelAt (x, y), Palette::accent, 40))
+                ++count;
+        }
+    return count;
+}
+} // namespace
+
+TEST (EditorOnScreen, EveryControlIsAnnouncedWithItsNameValueAndRole)
+{
+    OnScreen s;
+    auto& e = *s.editor;
+
+    struct Case { juce::Component* control; juce::String title; juce::AccessibilityRole role; juce::String value; };
+    std::vector<Case> cases {
+        { &e.getPresetBox(), "Preset", juce::AccessibilityRole::comboBox, "Default" },
+        { &e.getDuckSwitch(), "Ducking", juce::AccessibilityRole::toggleButton, "On" },
+    };
+    for (auto* knob : allKnobs (e))
+        cases.push_back ({ knob, {}, juce::AccessibilityRole::slider, valueBox (*knob)->getText() });
+
+    // The knobs are titled with their parameters' full names, in the host's order.
+    const juce::StringArray knobTitles { "Mix", "Decay", "Pre-Delay", "Damping", "Diffusion", "Mod Depth", "Mod Rate",
+                                         "Low Cut", "High Cut", "Duck Depth", "Duck Threshold", "Duck Attack", "Duck Release" };
+    for (int i = 0; i < knobTitles.size(); ++i)
+        cases[(size_t) i + 2].title = knobTitles[i];
+
+    std::vector<const juce::Component*> reachable;
+    auto* root = e.getAccessibilityHandler();
+    ASSERT_NE (root, nullptr);
+    collect (*root, reachable);
+
+    for (const auto& c : cases)
+    {
+        auto* handler = c.control->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << c.title;
+        EXPECT_EQ (handler->getTitle(), c.title);
+        EXPECT_EQ (handler->getRole(), c.role) << c.title;
+        EXPECT_EQ (valueText (*handler), c.value) << c.title;
+        EXPECT_TRUE (handler->getHelp().isNotEmpty()) << c.title << " has no help text";
+        EXPECT_NE (std::find (reachable.begin(), reachable.end(), c.control), reachable.end()) << c.title << " is not reachable";
+    }
+
+    // The value follows the parameter, with its unit.
+    setParam (s.processor, ParamIDs::predelay, 150.0f);
+    auto* predelay = knobFor (e, "Pre-Delay", e.getReverbKnobs()).getAccessibilityHandler();
+    EXPECT_EQ (valueText (*predelay), "150.0 ms");
+
+    // Captions and the preset label repeat what the titles say, so they stay silent.
+    EXPECT_EQ (e.getReverbKnobs()[0]->caption.getAccessibilityHandler(), nullptr);
+    EXPECT_EQ (e.getPresetLabel().getAccessibilityHandler(), nullptr);
+
+    auto* spectrum = e.getSpectrum().getAccessibilityHandler();
+    ASSERT_NE (spectrum, nullptr);
+    EXPECT_EQ (spectrum->getRole(), juce::AccessibilityRole::image);
+    EXPECT_EQ (spectrum->getTitle(), "Spectrum");
+    EXPECT_TRUE (spectrum->getDescription().contains ("ducking"));
+
+    e.getAboutPanel().show();
+    auto* about = e.getAboutPanel().getAccessibilityHandler();
+    ASSERT_NE (about, nullptr);
+    EXPECT_EQ (about->getRole(), juce::AccessibilityRole::dialogWindow);
+    EXPECT_EQ (about->getTitle(), "About Emberlune");
+    EXPECT_TRUE (about->getDescription().contains (AboutPanel::versionLine()));
+    EXPECT_TRUE (about->getDescription().contains ("GNU GPL"));
+}
+
+TEST (EditorOnScreen, TabEntersTheControlsAndKeysChangeTheFocusedOne)
+{
+    OnScreen s;
+    auto& e = *s.editor;
+    auto& mix = knobFor (e, "Mix", e.getReverbKnobs());
+
+    // As when the window gains the focus: the editor has it, and no control shows a ring.
+    e.grabKeyboardFocus();
+    ASSERT_EQ (nameOf (s.focused()), nameOf (&e));
+
+    EXPECT_TRUE (s.key (juce::KeyPress::tabKey));
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getPresetBox()));
+    EXPECT_TRUE (HardwareLookAndFeel::isFocusRingVisible (e.getPresetBox()));
+
+    s.key (juce::KeyPress::tabKey);
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&mix));
+    EXPECT_TRUE (HardwareLookAndFeel::isFocusRingVisible (mix));
+    EXPECT_FALSE (HardwareLookAndFeel::isFocusRingVisible (e.getPresetBox()));
+
+    {
+        GestureRecorder host (s.processor);
+        EXPECT_TRUE (s.key (juce::KeyPress::upKey));
+        EXPECT_FLOAT_EQ (getParam (s.processor, ParamIDs::mix), 31.0f);
+        EXPECT_TRUE (host.isOneGestureOn (ParamIDs::mix)) << host.events.joinIntoString (", ");
+    }
+
+    // Backwards past the first control wraps round to the switch.
+    s.key (juce::KeyPress::tabKey, Mods::shiftModifier);
+    s.key (juce::KeyPress::tabKey, Mods::shiftModifier);
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getDuckSwitch()));
+    s.key (juce::KeyPress::spaceKey);
+    EXPECT_EQ (getParam (s.processor, ParamIDs::duckEnabled), 0.0f);
+    s.key (juce::KeyPress::tabKey);
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getPresetBox()));
+
+    // Enter opens the knob's value box; typing and Enter set the value, and the focus
+    // comes back to the knob.
+    s.key (juce::KeyPress::tabKey);
+    ASSERT_EQ (nameOf (s.focused()), nameOf (&mix));
+    s.key (juce::KeyPress::returnKey);
+    auto* box = valueBox (mix);
+    ASSERT_TRUE (box->isBeingEdited());
+    s.key (juce::KeyPress::endKey);
+    for (int i = 0; i < 8; ++i)
+        s.key (juce::KeyPress::backspaceKey);
+    s.key ('5', 0, '5');
+    s.key ('5', 0, '5');
+    s.key (juce::KeyPress::returnKey);
+    pump (100);
+    EXPECT_FALSE (box->isBeingEdited());
+    EXPECT_FLOAT_EQ (getParam (s.processor, ParamIDs::mix), 55.0f);
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&mix));
+    EXPECT_TRUE (s.key (juce::KeyPress::downKey)) << "the focused value box swallowed the arrow key";
+    EXPECT_FLOAT_EQ (getParam (s.processor, ParamIDs::mix), 54.0f);
+
+    // A click focuses a knob without a ring; the next key shows it.
+    auto& decay = knobFor (e, "Decay", e.getReverbKnobs());
+    s.mouse (decay, { 40.0f, 30.0f }, Mods::leftButtonModifier);
+    s.mouse (decay, { 40.0f, 30.0f }, 0);
+    pump (20);
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&decay));
+    EXPECT_FALSE (HardwareLookAndFeel::isFocusRingVisible (decay));
+    s.key (juce::KeyPress::upKey);
+    EXPECT_TRUE (HardwareLookAndFeel::isFocusRingVisible (decay));
+}
+
+TEST (EditorOnScreen, AShiftDragThroughTheMouseIsFiner)
+{
+    OnScreen s;
+    auto& e = *s.editor;
+    auto& mix = knobFor (e, "Mix", e.getReverbKnobs());
+
+    const auto dragBy = [&] (float dy, int mods)
+    {
+        setParam (s.processor, ParamIDs::mix, 30.0f);
+        GestureRecorder host (s.processor);
+        const juce::Point<float> start (40.0f, 40.0f);
+        s.mouse (mix, start, Mods::leftButtonModifier | mods);
+        for (int i = 1; i <= 10; ++i)
+            s.mouse (mix, start + juce::Point<float> (0.0f, dy * (float) i / 10.0f), Mods::leftButtonModifier | mods);
+        s.mouse (mix, start + juce::Point<float> (0.0f, dy), mods);
+        EXPECT_TRUE (host.isOneGestureOn (ParamIDs::mix)) << host.events.joinIntoString (", ");
+        return getParam (s.processor, ParamIDs::mix) - 30.0f;
+    };
+
+    const auto plain = dragBy (-40.0f, 0);
+    const auto fine = dragBy (-40.0f, Mods::shiftModifier);
+    EXPECT_NEAR (plain, 16.0f, 0.01f);
+    EXPECT_NEAR (fine, 1.6f, 0.01f);
+}
+
+TEST (EditorOnScreen, ARightClickOpensAMenuAndChangesNothing)
+{
+    OnScreen s;
+    auto& e = *s.editor;
+    auto& decay = knobFor (e, "Decay", e.getReverbKnobs());
+    GestureRecorder host (s.processor);
+
+    s.mouse (decay, { 40.0f, 30.0f }, Mods::rightButtonModifier);
+    s.mouse (decay, { 40.0f, 30.0f }, 0);
+    pump (50);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu showed for the knob";
+
+    s.mouse (e.getDuckSwitch(), { 15.0f, 12.0f }, Mods::rightButtonModifier);
+    s.mouse (e.getDuckSwitch(), { 15.0f, 12.0f }, 0);
+    pump (50);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu showed for the switch";
+
+    EXPECT_TRUE (host.events.isEmpty()) << host.events.joinIntoString (", ");
+    EXPECT_EQ (getParam (s.processor, ParamIDs::duckEnabled), 1.0f) << "the right-click switched the ducking";
+}
+
+TEST (EditorOnScreen, TheAboutPanelHoldsTheFocusUntilEscape)
+{
+    OnScreen s;
+    auto& e = *s.editor;
+    auto& about = e.getAboutPanel();
+
+    about.show();
+    pump (20);
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&about));
+
+    // Tab stays on the card: its link, then the card again.
+    s.key (juce::KeyPress::tabKey);
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&about.getLink()));
+    s.key (juce::KeyPress::tabKey);
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&about));
+
+    EXPECT_TRUE (s.key (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (about.isVisible());
+    s.key (juce::KeyPress::tabKey);
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getPresetBox()));
+}
+
+TEST (EditorOnScreen, RenderWithAFocusedKnob)
+{
+    OnScreen s;
+    auto& e = *s.editor;
+    auto& decay = knobFor (e, "Decay", e.getReverbKnobs());
+
+    const auto before = render (e);
+    e.grabKeyboardFocus();
+    s.key (juce::KeyPress::tabKey);
+    s.key (juce::KeyPress::tabKey);
+    s.key (juce::KeyPress::tabKey);
+    ASSERT_EQ (nameOf (s.focused()), nameOf (&decay));
+
+    const auto after = render (e);
+    savePng (after, "editor-focus-ring");
+
+    // A ring in the accent colour round the focused knob, and on no other.
+    EXPECT_EQ (accentPixelsRoundKnob (before, decay), 0);
+    EXPECT_GT (accentPixelsRoundKnob (after, decay), 200);
+    EXPECT_EQ (accentPixelsRoundKnob (after, knobFor (e, "Mix", e.getReverbKnobs())), 0);
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    test_display::createWindowManagerAtoms();
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
