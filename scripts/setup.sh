@@ -12,7 +12,7 @@ packages=(
     libgl-dev libcurl4-openssl-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev liblilv-dev lv2-dev
-    xvfb xauth clang libclang-rt-14-dev
+    libxtst-dev xvfb xauth clang libclang-rt-14-dev
 )
 
 missing=()

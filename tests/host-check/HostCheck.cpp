@@ -34,6 +34,10 @@
 
 #include "BareXServer.h"
 
+#if EMBERLUNE_SYNTHETIC_INPUT
+ #include "SyntheticInput.h"
+#endif
+
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
   #define NOMINMAX
@@ -654,6 +658,148 @@ void checkEditor (const Options& options)
 
 
 //==============================================================================
+#if EMBERLUNE_SYNTHETIC_INPUT
+/** What the host hears of the plug-in's parameters, as "begin Mix", "set Mix", "end Mix". */
+struct HostRecorder : juce::AudioProcessorParameter::Listener
+{
+    explicit HostRecorder (juce::AudioPluginInstance& p) : plugin (p)
+    {
+        for (auto* param : plugin.getParameters())
+            param->addListener (this);
+    }
+
+    ~HostRecorder() override
+    {
+        for (auto* param : plugin.getParameters())
+            param->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float) override          { events.add ("set " + nameOf (index)); }
+    void parameterGestureChanged (int index, bool starting) override { events.add ((starting ? "begin " : "end ") + nameOf (index)); }
+
+    juce::String nameOf (int index) const { return plugin.getParameters()[index]->getName (64); }
+
+    /** Empty when the events are one gesture on the named parameter with at least one
+        change in it and nothing else; otherwise what was heard. */
+    juce::String oneGestureOn (const juce::String& name) const
+    {
+        auto begins = 0, ends = 0, sets = 0;
+        for (auto& e : events)
+        {
+            begins += e == "begin " + name ? 1 : 0;
+            ends += e == "end " + name ? 1 : 0;
+            sets += e == "set " + name ? 1 : 0;
+        }
+        if (begins == 1 && ends == 1 && sets >= 1 && sets + 2 == events.size()
+            && events[0] == "begin " + name && events[events.size() - 1] == "end " + name)
+            return {};
+        return "the host heard: " + (events.isEmpty() ? juce::String ("nothing") : events.joinIntoString (", "));
+    }
+
+    juce::AudioPluginInstance& plugin;
+    juce::StringArray events;
+};
+
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** The editor as a user meets it: real pointer and key events from the X server reach the
+    plug-in's own window inside ours. The positions are the editor's layout at its
+    opening size, 720 x 600: the spectrum display fills the top, and the Reverb panel's
+    knobs sit in 93 px columns from x = 18 with their rotary centres at y = 395. */
+void checkEditorHandling()
+{
+    check ("editor: Tab, arrow keys and a Shift-drag from real input reach the host as gestures", [&]() -> juce::String {
+        test_input::SyntheticInput input;
+        if (! input.isAvailable())
+            return "no XTest extension on this display";
+
+        auto plugin = load (48000.0, 512);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        if (editor == nullptr)
+            return "no editor created";
+
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pump (1500);
+
+        if (editor->getWidth() != 720 || editor->getHeight() != 600)
+            return "the editor opened at " + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+
+        const auto origin = editor->getScreenPosition();
+        const auto moveTo = [&] (float x, float y) { input.moveTo (origin.x + juce::roundToInt (x), origin.y + juce::roundToInt (y)); pump (30); };
+        const auto tap = [&] (const char* key) { input.key (key, true); pump (30); input.key (key, false); pump (150); };
+        const auto knobX = [] (int column) { return 18.0f + 93.0f * (float) column + 3.0f + 43.5f; };
+        constexpr float knobY = 395.0f;
+
+        auto& mix = *findParam (*plugin, "Mix");
+        auto& damping = *findParam (*plugin, "Damping");
+        auto& diffusion = *findParam (*plugin, "Diffusion");
+        juce::StringArray wrong;
+
+        // A click on the spectrum gives the plug-in's window the keyboard focus; Tab goes
+        // to the preset selector, Tab again to Mix, and Up steps Mix by 1 %.
+        moveTo (300.0f, 150.0f);
+        input.button (1, true);
+        pump (50);
+        input.button (1, false);
+        pump (300);
+        {
+            HostRecorder host (*plugin);
+            tap ("Tab");
+            tap ("Tab");
+            tap ("Up");
+            pump (200);
+            if (std::abs (mix.getValue() - 0.31f) > 1.0e-4f)
+                wrong.add ("Tab, Tab, Up left Mix at " + mix.getCurrentValueAsText() + " %, not 31 %");
+            if (auto heard = host.oneGestureOn ("Mix"); heard.isNotEmpty())
+                wrong.add ("the arrow key: " + heard);
+        }
+
+        // The same 40 px drag up, plain on Damping and with Shift on Diffusion: a full
+        // drag is 250 px, so +16 % and +1.6 %.
+        const auto dragUp = [&] (int column, bool shift, juce::AudioProcessorParameter& param) -> float
+        {
+            HostRecorder host (*plugin);
+            const auto before = param.getValue();
+            moveTo (knobX (column), knobY);
+            if (shift)
+                input.key ("Shift_L", true);
+            pump (50);
+            input.button (1, true);
+            pump (50);
+            for (int dy = 4; dy <= 40; dy += 4)
+                moveTo (knobX (column), knobY - (float) dy);
+            input.button (1, false);
+            pump (50);
+            if (shift)
+                input.key ("Shift_L", false);
+            pump (200);
+            if (auto heard = host.oneGestureOn (param.getName (64)); heard.isNotEmpty())
+                wrong.add ((shift ? "the Shift-drag: " : "the drag: ") + heard);
+            return param.getValue() - before;
+        };
+
+        const auto plain = dragUp (3, false, damping);
+        const auto fine = dragUp (4, true, diffusion);
+        note ("a 40 px drag moved Damping by " + juce::String (plain * 100.0f, 2) + " %, with Shift Diffusion by "
+              + juce::String (fine * 100.0f, 2) + " %");
+        if (std::abs (plain - 0.16f) > 0.005f)
+            wrong.add ("the plain drag moved Damping by " + juce::String (plain * 100.0f, 2) + " %, not 16 %");
+        if (std::abs (fine - 0.016f) > 0.002f)
+            wrong.add ("the Shift-drag moved Diffusion by " + juce::String (fine * 100.0f, 2) + " %, not 1.6 %");
+
+        editor.reset();
+        pump (200);
+        return wrong.joinIntoString ("; ");
+    });
+}
+#endif
+
+//==============================================================================
 bool parse (int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i)
@@ -809,7 +955,12 @@ int main (int argc, char** argv)
     checkTimeline();
     checkLoadUnload();
     if (options.editor)
+    {
         checkEditor (options);
+       #if EMBERLUNE_SYNTHETIC_INPUT
+        checkEditorHandling();
+       #endif
+    }
 
     std::cout << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 && passed > 0 ? 0 : 1;
