@@ -308,6 +308,29 @@ TEST (EditorOnScreen, ARightClickOpensAMenuAndChangesNothing)
     EXPECT_EQ (getParam (s.processor, ParamIDs::duckEnabled), 1.0f) << "the right-click switched the ducking";
 }
 
+TEST (EditorOnScreen, ATooltipShowsWhenTheMouseRestsOnAKnob)
+{
+    OnScreen s;
+    auto& e = *s.editor;
+    auto& decay = knobFor (e, "Decay", e.getReverbKnobs());
+    auto* tips = e.getTooltipWindow();
+    ASSERT_NE (tips, nullptr);
+
+    s.mouse (decay, { 40.0f, 30.0f }, 0);
+    pump (Editor::tooltipDelayMs / 2);
+    EXPECT_FALSE (tips->isVisible()) << "the tip showed before the hover delay";
+
+    pump (Editor::tooltipDelayMs + 400);
+    EXPECT_TRUE (tips->isVisible());
+    EXPECT_EQ (tips->getTipFor (decay), Editor::describeControl (ParamIDs::decay));
+    savePng (render (e), "editor-tooltip");
+
+    // None over the spectrum.
+    s.mouse (e.getSpectrum(), { 200.0f, 100.0f }, 0);
+    pump (Editor::tooltipDelayMs + 400);
+    EXPECT_FALSE (tips->isVisible());
+}
+
 TEST (EditorOnScreen, TheAboutPanelHoldsTheFocusUntilEscape)
 {
     OnScreen s;

@@ -87,7 +87,7 @@ public:
     const KnobGroup& getToneKnobs() const noexcept       { return toneKnobs; }
     const KnobGroup& getDuckingKnobs() const noexcept    { return duckingKnobs; }
     SwitchButton& getDuckSwitch() noexcept          { return duckSwitch; }
-    const juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
 
     /** The one-sentence tooltip of the control for a parameter (or of the preset
         selector, for an empty ID). */
