@@ -108,6 +108,70 @@ TEST (EditorHandling, ClicksSendNoGestureAndADoubleClickResetsInOne)
     EXPECT_FLOAT_EQ (getParam (p, ParamIDs::mix), 30.0f);
 }
 
+TEST (EditorHandling, EveryGestureEndsAndNoneIsEmpty)
+{
+    const juce::Point<float> at (40.0f, 30.0f);
+
+    // At the default already, a reset in any form sends the host nothing. Decay's default,
+    // 2 s, comes back from the parameter's single precision as 1.99999996.
+    {
+        EmberluneAudioProcessor p;
+        auto e = openEditor (p);
+        auto& decay = knobFor (*e, "Decay", e->getReverbKnobs());
+        GestureRecorder host (p);
+
+        decay.mouseDoubleClick (mouseEvent (decay, at, 0, at, 2));
+        decay.mouseDown (mouseEvent (decay, at, Mods::leftButtonModifier | Mods::altModifier, at));
+        decay.mouseUp (mouseEvent (decay, at, Mods::altModifier, at));
+        decay.setToDefault();
+        EXPECT_TRUE (host.events.isEmpty()) << host.events.joinIntoString (", ");
+    }
+
+    // Alt-click elsewhere resets as one gesture.
+    {
+        EmberluneAudioProcessor p;
+        auto e = openEditor (p);
+        auto& decay = knobFor (*e, "Decay", e->getReverbKnobs());
+        setParam (p, ParamIDs::decay, 9.0f);
+        GestureRecorder host (p);
+
+        decay.mouseDown (mouseEvent (decay, at, Mods::leftButtonModifier | Mods::altModifier, at));
+        decay.mouseUp (mouseEvent (decay, at, Mods::altModifier, at));
+        EXPECT_FLOAT_EQ (getParam (p, ParamIDs::decay), 2.0f);
+        EXPECT_TRUE (host.isOneGestureOn (ParamIDs::decay)) << host.events.joinIntoString (", ");
+    }
+
+    // Keys wait while the mouse drags the knob: no gesture opens inside the drag's.
+    {
+        EmberluneAudioProcessor p;
+        auto e = openEditor (p);
+        auto& mix = knobFor (*e, "Mix", e->getReverbKnobs());
+        GestureRecorder host (p);
+
+        mix.mouseDown (mouseEvent (mix, at, Mods::leftButtonModifier, at));
+        mix.mouseDrag (mouseEvent (mix, at + juce::Point<float> (0.0f, -20.0f), Mods::leftButtonModifier, at, 1, true));
+        EXPECT_TRUE (press (mix, juce::KeyPress::upKey));
+        EXPECT_TRUE (press (mix, juce::KeyPress::returnKey));
+        EXPECT_FALSE (valueBox (mix)->isBeingEdited());
+        mix.mouseUp (mouseEvent (mix, at + juce::Point<float> (0.0f, -20.0f), 0, at, 1, true));
+        EXPECT_FLOAT_EQ (getParam (p, ParamIDs::mix), 38.0f);
+        EXPECT_TRUE (host.isOneGestureOn (ParamIDs::mix)) << host.events.joinIntoString (", ");
+    }
+
+    // An editor closed while the mouse still holds a knob ends the host's gesture.
+    {
+        EmberluneAudioProcessor p;
+        GestureRecorder host (p);
+        {
+            auto e = openEditor (p);
+            auto& mix = knobFor (*e, "Mix", e->getReverbKnobs());
+            mix.mouseDown (mouseEvent (mix, at, Mods::leftButtonModifier, at));
+            mix.mouseDrag (mouseEvent (mix, at + juce::Point<float> (0.0f, -20.0f), Mods::leftButtonModifier, at, 1, true));
+        }
+        EXPECT_TRUE (host.isOneGestureOn (ParamIDs::mix)) << host.events.joinIntoString (", ");
+    }
+}
+
 TEST (EditorHandling, ShiftMakesDragsAndTheWheelTenTimesFiner)
 {
     // Mix is linear over 0 to 100 and a full drag is 250 px, so 40 px up is +16.

@@ -5,6 +5,7 @@
 #include "BareXServer.h"
 #include "EditorFixture.h"
 #include "EditorTestHelpers.h"
+#include "MessageLoop.h"
 #include "TestHelpers.h"
 
 #include "editor/HardwareLookAndFeel.h"
@@ -16,25 +17,11 @@
 using namespace editor_testing;
 using namespace testing_helpers;
 
-namespace juce
-{
-// JUCE's message loop step on this platform. The plug-in's code is built without modal
-// loops, so runDispatchLoopUntil is not there to call.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 using Mods = juce::ModifierKeys;
 
-/** Runs the message loop for a while: window events, async calls, timers. */
-void pump (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
+using test_loop::pump;
 
 /** An editor in its own window, driven through the window's peer. */
 struct OnScreen

@@ -130,6 +130,15 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
 EmberluneAudioProcessorEditor::~EmberluneAudioProcessorEditor()
 {
     stopTimer();
+
+    // Closed while the mouse still holds a knob: the host hears the gesture end while the
+    // attachments still exist. A menu of ours still open goes too, before the look and
+    // feel it is drawn with.
+    for (auto* group : { &reverbKnobs, &modulationKnobs, &toneKnobs, &duckingKnobs })
+        for (auto& knob : *group)
+            knob->slider.finishDrag();
+    juce::PopupMenu::dismissAllActiveMenus();
+
     setLookAndFeel (nullptr);
 }
 

@@ -17,9 +17,10 @@ KnobSlider::~KnobSlider() = default;
 
 void KnobSlider::setValueAsGesture (double newValue)
 {
-    // No gesture at all when nothing would change.
-    const juce::NormalisableRange<double> range (getMinimum(), getMaximum(), getInterval());
-    if (range.snapToLegalValue (newValue) == getValue())
+    // No gesture at all when nothing would change. Compared along the knob's travel: the
+    // parameter keeps its values in single precision, so a default of 2 s may come back
+    // as 1.99999996 here.
+    if (std::abs (valueToProportionOfLength (newValue) - valueToProportionOfLength (getValue())) < 1.0e-6)
         return;
 
     ScopedDragNotification gesture (*this);
@@ -71,15 +72,22 @@ void KnobSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    // Alt-click returns to the default at once, as one gesture of the slider's own.
+    // Alt-click returns to the default, like a double-click.
     if (e.mods.isAltDown())
     {
-        juce::Slider::mouseDown (e);
-        pressPassedOn = true;
+        setToDefault();
         return;
     }
 
     pendingPress.emplace (e);
+}
+
+void KnobSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // Our own reset rather than the slider's, which would open a gesture even at the
+    // default.
+    if (isEnabled() && ! e.mods.isPopupMenu())
+        setToDefault();
 }
 
 void KnobSlider::mouseDrag (const juce::MouseEvent& e)
@@ -101,7 +109,9 @@ void KnobSlider::mouseDrag (const juce::MouseEvent& e)
         pressPassedOn = true;
     }
 
-    juce::Slider::mouseDrag (e.withNewPosition (dragPosition));
+    lastDrag.reset();
+    lastDrag.emplace (e.withNewPosition (dragPosition));
+    juce::Slider::mouseDrag (*lastDrag);
 }
 
 void KnobSlider::mouseUp (const juce::MouseEvent& e)
@@ -110,6 +120,17 @@ void KnobSlider::mouseUp (const juce::MouseEvent& e)
         juce::Slider::mouseUp (e.withNewPosition (dragPosition));
 
     pendingPress.reset();
+    lastDrag.reset();
+    pressPassedOn = false;
+}
+
+void KnobSlider::finishDrag()
+{
+    if (pressPassedOn && lastDrag.has_value())
+        juce::Slider::mouseUp (*lastDrag);
+
+    pendingPress.reset();
+    lastDrag.reset();
     pressPassedOn = false;
 }
 
@@ -122,6 +143,12 @@ void KnobSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     }
 
     auto fine = wheel;
+
+    // Some systems turn a vertical wheel into a horizontal one while Shift is held; it
+    // should still turn the knob the way it turns without Shift.
+    if (fine.deltaY == 0.0f)
+        std::swap (fine.deltaX, fine.deltaY);
+
     fine.deltaX *= fineFactor;
     fine.deltaY *= fineFactor;
     juce::Slider::mouseWheelMove (e, fine);
@@ -137,6 +164,17 @@ bool KnobSlider::keyPressed (const juce::KeyPress& key)
 
     const auto code = key.getKeyCode();
     const auto fine = mods.isShiftDown() ? (double) fineFactor : 1.0;
+
+    // While the mouse holds the knob, its keys wait: the drag is one gesture and the
+    // host must not see another begin inside it.
+    const auto mouseHoldsKnob = pendingPress.has_value() || pressPassedOn;
+    const auto isKnobKey = code == juce::KeyPress::returnKey || code == juce::KeyPress::upKey
+                        || code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey
+                        || code == juce::KeyPress::leftKey || code == juce::KeyPress::pageUpKey
+                        || code == juce::KeyPress::pageDownKey || code == juce::KeyPress::homeKey
+                        || code == juce::KeyPress::endKey;
+    if (mouseHoldsKnob && isKnobKey)
+        return true;
 
     if (code == juce::KeyPress::returnKey && ! mods.isShiftDown())
         typeValue (true);

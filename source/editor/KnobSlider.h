@@ -5,9 +5,9 @@
 #include <optional>
 
 /** A rotary knob with the handling people bring from other plug-ins:
-    - a drag is one gesture, begun only once the mouse really moves, so that clicks and
-      double-clicks send the host no empty gestures; a double-click (or Alt-click) sets
-      the default as one gesture;
+    - a drag is one gesture, begun only once the mouse really moves, so that clicks send
+      the host no empty gestures; a double-click (or Alt-click) sets the default as one
+      gesture, and sends nothing when the knob is at its default already;
     - Shift makes a drag, the mouse wheel and the arrow keys ten times finer;
     - a right-click opens the host's menu for the parameter, or our own;
     - with the keyboard focus, the arrow keys step it, Page Up/Down step it ten times,
@@ -39,9 +39,14 @@ public:
     /** Our own right-click menu. */
     juce::PopupMenu createOwnMenu();
 
+    /** Ends a drag in progress as a release would, so that the host hears the end of its
+        gesture; for an editor closing while the mouse still holds the knob. */
+    void finishDrag();
+
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void lookAndFeelChanged() override;
@@ -55,7 +60,7 @@ private:
     const juce::AudioProcessorParameter* parameter = nullptr;
 
     // A press waits here until the mouse moves; only then does the slider see it.
-    std::optional<juce::MouseEvent> pendingPress;
+    std::optional<juce::MouseEvent> pendingPress, lastDrag;
     bool pressPassedOn = false;
     bool focusBackAfterTyping = false;
     // The drag position the slider sees: it follows the mouse, a tenth as far with Shift.

@@ -14,6 +14,8 @@ std::unique_ptr<juce::HostProvidedContextMenu> ParameterMenu::findHostMenu (cons
     if (context == nullptr)
         return {};
 
+    // The framework assumes that a host offering parameter menus at all makes one on
+    // request, as the hosts that offer them do.
     auto menu = context->getContextMenuForParameter (&parameter);
 
     // Some hosts hand out a menu with nothing in it; ours is more use then.
@@ -60,8 +62,11 @@ void ParameterMenu::show (juce::Component& control, const juce::AudioProcessorPa
     };
 
     const auto onScreen = control.localPointToGlobal (position);
-    createOwnMenu (guarded (std::move (setToDefault)), guarded (std::move (typeValue)))
-        .showMenuAsync (juce::PopupMenu::Options()
+    auto menu = createOwnMenu (guarded (std::move (setToDefault)), guarded (std::move (typeValue)));
+
+    // A menu window does not take its target's look by itself.
+    menu.setLookAndFeel (&control.getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options()
                             .withTargetComponent (&control)
                             .withTargetScreenArea ({ onScreen.x, onScreen.y, 1, 1 }));
 }
