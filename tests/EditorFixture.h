@@ -21,7 +21,7 @@ inline std::unique_ptr<Editor> openEditor (EmberluneAudioProcessor& p)
     return std::unique_ptr<Editor> (typed);
 }
 
-inline KnobSlider& knobFor (Editor& e, const juce::String& caption, const Editor::KnobGroup& group)
+inline KnobSlider& knobFor (Editor&, const juce::String& caption, const Editor::KnobGroup& group)
 {
     for (auto& k : group)
         if (k->caption.getText() == caption)
