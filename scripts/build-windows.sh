@@ -22,6 +22,9 @@
 #                                host from (default: a VST3-only build made in
 #                                $EMBERLUNE_WINDOWS_BUILD_DIR-linux)
 #   EMBERLUNE_JOBS               parallel compile jobs          (default 2)
+#   EMBERLUNE_WINDOWS_CHECKS     0: stop once the bundle is built (the release script)
+#   EMBERLUNE_VALIDATORS_DIR     Steinberg's validator.exe for Wine, when present
+#                                (default ../shared/validators beside the project root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -53,7 +56,7 @@ windows_packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev libz-mingw-w64-dev
     wine wine64 fonts-wine
-    dpkg-dev xvfb xauth
+    dpkg-dev xvfb xauth nsis python3
 )
 missing=()
 for p in "${windows_packages[@]}"; do
@@ -201,6 +204,11 @@ host_exe=$win_dir/tests/host-check/emberlune_host_check.exe
 [ -f "$host_exe" ] || fail "no host at $host_exe"
 echo "bundle: $bundle"
 
+if [ "${EMBERLUNE_WINDOWS_CHECKS:-1}" = 0 ]; then
+    step "Windows bundle built"
+    exit 0
+fi
+
 # ---------------------------------------------------------------------------------------
 step "DLL exports and imports"
 bash scripts/check-windows-dll.sh "$dll" || fail "the DLL check failed"
@@ -250,5 +258,57 @@ timeout 600 xvfb-run -a "$wine" "$host_exe" \
     --editor-picture "$(to_windows "$win_dir/editor-windows.png")" || status=$?
 timeout 60 wineserver -w || true
 [ "$status" -eq 0 ] || fail "the host check failed on the Windows bundle under Wine (exit $status)"
+
+# ---------------------------------------------------------------------------------------
+step "Installer under Wine: silent install, the installed bundle checked, silent uninstall"
+version=$(sed -n 's/^project(Emberlune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+bash scripts/make-windows-installer.sh "$bundle" "$version" "$win_dir/installer" >"$win_dir/installer.log" 2>&1 ||
+    { cat "$win_dir/installer.log"; fail "making the installer failed"; }
+setup=$win_dir/installer/Emberlune-$version-win64-setup.exe
+vst3_dir="$WINEPREFIX/drive_c/Program Files/Common Files/VST3"
+installed="$vst3_dir/Emberlune.vst3"
+support_dir="$WINEPREFIX/drive_c/Program Files/Tarnwick/Emberlune"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Emberlune'
+rm -rf "$installed" "$support_dir"
+
+timeout 300 "$wine" "$(to_windows "$setup")" /S || fail "the silent install failed"
+timeout 120 wineserver -w || true
+[ -f "$installed/Contents/x86_64-win/Emberlune.vst3" ] || fail "the installer put no bundle into $vst3_dir"
+cmp -s "$installed/Contents/x86_64-win/Emberlune.vst3" "$dll" || fail "the installed DLL differs from the built one"
+[ -f "$support_dir/uninstall.exe" ] || fail "the installer wrote no uninstaller"
+"$wine" reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | grep -q "$version" ||
+    fail "the installer registered no uninstaller with version $version"
+"$wine" reg query "$uninstall_key" /v QuietUninstallString 2>/dev/null | grep -q '/S' ||
+    fail "the installer registered no silent uninstall"
+echo "installed: C:\\Program Files\\Common Files\\VST3\\Emberlune.vst3"
+
+status=0
+timeout 600 xvfb-run -a "$wine" "$host_exe" --bundle 'C:\Program Files\Common Files\VST3\Emberlune.vst3' \
+    --compare-reference "$(to_windows "$reference")" \
+    --tolerance "${EMBERLUNE_WINDOWS_TOLERANCE:-1e-6}" || status=$?
+timeout 60 wineserver -w || true
+[ "$status" -eq 0 ] || fail "the host check failed on the installed bundle (exit $status)"
+
+validators=${EMBERLUNE_VALIDATORS_DIR:-$root/../shared/validators}
+if [ -f "$validators/validator.exe" ]; then
+    step "Steinberg's validator under Wine on the installed bundle"
+    status=0
+    timeout 900 xvfb-run -a "$wine" "$(to_windows "$(cd "$validators" && pwd)/validator.exe")" -e \
+        'C:\Program Files\Common Files\VST3\Emberlune.vst3' >"$win_dir/validator.log" 2>&1 || status=$?
+    timeout 60 wineserver -w || true
+    grep -E "Result:" "$win_dir/validator.log" | tail -1 || true
+    [ "$status" -eq 0 ] || { tail -60 "$win_dir/validator.log"; fail "the validator failed under Wine (exit $status)"; }
+else
+    echo "Skipped Steinberg's validator under Wine: no validator.exe in $validators (it is a test tool kept beside the project, not in it)"
+fi
+
+timeout 300 "$wine" 'C:\Program Files\Tarnwick\Emberlune\uninstall.exe' /S || fail "the silent uninstall failed"
+timeout 120 wineserver -w || true
+[ ! -e "$installed" ] || fail "the uninstaller left $installed"
+[ ! -e "$support_dir" ] || fail "the uninstaller left $support_dir"
+if "$wine" reg query "$uninstall_key" >/dev/null 2>&1; then
+    fail "the uninstaller left its registry key"
+fi
+echo "uninstalled: the bundle, the uninstaller and the registry key are gone"
 
 step "Windows build checked"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite: the CTest suite
-# of the Release build, then the plug-in hosted in Ardour, then the Windows x64 build
-# checked under Wine, then the unit suite under AddressSanitizer and
+# of the Release build, then the plug-in hosted in Ardour, then the release packages
+# installed and checked, then the Windows x64 build and its installer checked under Wine,
+# then the unit suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer with a bounded run of the saved-state fuzzer, then the
 # threaded scenarios under ThreadSanitizer. Any failure or sanitizer report fails it.
 set -euo pipefail
@@ -19,6 +20,15 @@ ctest --test-dir "$build_dir" --output-on-failure
 if [ "${EMBERLUNE_SKIP_DAW:-0}" != 1 ]; then
     echo "== Ardour =="
     bash scripts/ardour-stage.sh "$build_dir"
+fi
+
+# The release as a user gets it: the Debian package, Windows installer and zip made in
+# dist/, the package installed for real and checked where hosts look (with the VST3
+# format's validators when ../shared/validators is at hand), then removed again
+# (EMBERLUNE_SKIP_PACKAGES=1 leaves it out).
+if [ "${EMBERLUNE_SKIP_PACKAGES:-0}" != 1 ]; then
+    echo "== Release packages =="
+    bash scripts/package-stage.sh "$build_dir"
 fi
 
 # The Windows x64 build, cross-compiled with MinGW-w64 and run under Wine against

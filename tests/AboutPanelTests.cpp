@@ -88,9 +88,11 @@ TEST (AboutPanel, Texts)
     EXPECT_TRUE (lines[10].startsWith ("Emberlune is "));
     EXPECT_TRUE (lines[10].contains ("without warranty"));
 
-    EXPECT_EQ (AboutPanel::versionLine(), juce::String::fromUTF8 ("Version 1.0.0   \xc2\xb7   Built 2026-11-19"));
+    EXPECT_EQ (AboutPanel::versionLine(), juce::String::fromUTF8 ("Version " EMBERLUNE_VERSION "   \xc2\xb7   Built 2026-11-19"));
     EXPECT_EQ (AboutPanel::makerLine(), juce::String::fromUTF8 ("\xc2\xa9 2026 Tarnwick"));
     EXPECT_TRUE (juce::String (AboutPanel::makerUrl).startsWith ("https://"));
+    EXPECT_EQ (AboutPanel::makerDomain(), "tarnwick.audio");
+    EXPECT_EQ (AboutPanel().getLink().getButtonText(), "tarnwick.audio");
 }
 
 TEST (AboutPanel, Render)

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -53,6 +54,13 @@ struct UridTable
 };
 
 /** The world, the plug-in and the features a JUCE LV2 plug-in requires. */
+std::string bundleUnderTest()
+{
+    if (const auto* installed = std::getenv ("EMBERLUNE_LV2_BUNDLE_UNDER_TEST"); installed != nullptr && *installed != 0)
+        return installed;
+    return EMBERLUNE_LV2_BUNDLE;
+}
+
 struct Host
 {
     LilvWorld* world = lilv_world_new();
@@ -83,8 +91,9 @@ struct Host
         optionsFeature.data = options.data();
         features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
 
-        // Discover the bundle from the build tree only, not from the user's LV2 path.
-        auto* bundle = lilv_new_file_uri (world, nullptr, EMBERLUNE_LV2_BUNDLE "/");
+        // Discover the bundle from the build tree only, not from the user's LV2 path; or,
+        // to check an installed copy, from EMBERLUNE_LV2_BUNDLE_UNDER_TEST.
+        auto* bundle = lilv_new_file_uri (world, nullptr, (bundleUnderTest() + "/").c_str());
         lilv_world_load_bundle (world, bundle);
         lilv_node_free (bundle);
 
@@ -328,12 +337,25 @@ LilvState* saveState (Instance& inst)
 TEST (Lv2Host, DescribesThePlugin)
 {
     Host host;
-    ASSERT_NE (host.plugin, nullptr) << "no plug-in " << pluginUri << " in " << EMBERLUNE_LV2_BUNDLE;
+    ASSERT_NE (host.plugin, nullptr) << "no plug-in " << pluginUri << " in " << bundleUnderTest();
 
     auto* name = lilv_plugin_get_name (host.plugin);
     EXPECT_STREQ (lilv_node_as_string (name), "Emberlune");
     lilv_node_free (name);
     EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_get_uri (host.plugin)), pluginUri);
+
+    // The maker, with a real web address and no e-mail address: an empty one would read
+    // as the description file's own path.
+    auto* maker = lilv_plugin_get_author_name (host.plugin);
+    auto* homepage = lilv_plugin_get_author_homepage (host.plugin);
+    auto* mailbox = lilv_plugin_get_author_email (host.plugin);
+    ASSERT_NE (maker, nullptr);
+    ASSERT_NE (homepage, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (maker), "Tarnwick");
+    EXPECT_STREQ (lilv_node_as_uri (homepage), EMBERLUNE_MAKER_URL);
+    EXPECT_EQ (mailbox, nullptr) << lilv_node_as_string (mailbox);
+    for (auto* node : { maker, homepage, mailbox })
+        lilv_node_free (node);
 
     // Audio: two in, two out.
     auto* audioClass = lilv_new_uri (host.world, LV2_CORE__AudioPort);

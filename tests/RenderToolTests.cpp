@@ -296,7 +296,12 @@ TEST_F (RenderTool, ClampsOutOfRangeValuesWithAWarning)
 
 TEST_F (RenderTool, ListDemoSnapshotAndNoProgressBarWhenNotATerminal)
 {
-    auto run = render ({ "--list" });
+    // The version is the project's, as the plug-in's bundles and the packages carry it.
+    auto run = render ({ "--version" });
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (run.output.trim(), "emberlune-render " EMBERLUNE_VERSION);
+
+    run = render ({ "--list" });
     EXPECT_EQ (run.exitCode, 0);
     for (auto* text : { "mix", "decay", "damping", "predelay", "diffusion", "modDepth", "modRate", "lowCut", "highCut",
                         "duckDepth", "duckThreshold", "duckAttack", "duckRelease", "duckEnabled",

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_LINUX
+ #include <pluginterfaces/base/ipluginbase.h>
+#endif
+
 #include <iostream>
 
 #include <cmath>
@@ -56,7 +60,7 @@ TEST (Vst3Host, DescribesTheBundle)
     const auto d = describe();
     EXPECT_EQ (d.name, "Emberlune");
     EXPECT_EQ (d.manufacturerName, "Tarnwick");
-    EXPECT_EQ (d.version, "1.0.0");
+    EXPECT_EQ (d.version, EMBERLUNE_VERSION); // the project's version
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_EQ (d.category, "Fx|Reverb");
     EXPECT_FALSE (d.isInstrument);
@@ -69,6 +73,35 @@ TEST (Vst3Host, DescribesTheBundle)
     EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2); // the sidechain starts switched off
 }
+
+#if JUCE_LINUX
+TEST (Vst3Host, TheFactoryNamesTheMakerAndItsWebAddress)
+{
+    // What a host reads from the module before it loads any plug-in from it.
+    juce::DynamicLibrary module;
+    const auto binary = juce::File (bundlePath).getChildFile ("Contents/x86_64-linux/Emberlune.so");
+    ASSERT_TRUE (module.open (binary.getFullPathName())) << binary.getFullPathName();
+
+    using ModuleEntry = bool (*) (void*);
+    using ModuleExit = bool (*)();
+    using GetFactory = Steinberg::IPluginFactory* (*)();
+    auto entry = reinterpret_cast<ModuleEntry> (module.getFunction ("ModuleEntry"));
+    auto exit = reinterpret_cast<ModuleExit> (module.getFunction ("ModuleExit"));
+    auto getFactory = reinterpret_cast<GetFactory> (module.getFunction ("GetPluginFactory"));
+    ASSERT_TRUE (entry != nullptr && exit != nullptr && getFactory != nullptr);
+    ASSERT_TRUE (entry (module.getNativeHandle()));
+
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+    Steinberg::PFactoryInfo info;
+    EXPECT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "Tarnwick");
+    EXPECT_STREQ (info.url, EMBERLUNE_MAKER_URL);
+    EXPECT_STREQ (info.email, "");
+    factory->release();
+    exit();
+}
+#endif
 
 TEST (Vst3Host, ShowsTheParametersInHostOrder)
 {

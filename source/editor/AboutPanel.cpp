@@ -10,8 +10,8 @@
  #define EMBERLUNE_BUILD_DATE "2026-11-19"
 #endif
 
-#ifndef JucePlugin_VersionString
- #define JucePlugin_VersionString "1.0.0"
+#ifndef EMBERLUNE_VERSION
+ #error "The build sets EMBERLUNE_VERSION from the project's version"
 #endif
 
 namespace
@@ -37,7 +37,7 @@ juce::String componentList()
 AboutPanel::AboutPanel()
     : logoPath (HeaderBar::loadLogoPath (BinaryData::tarnwicklogo_svg, BinaryData::tarnwicklogo_svgSize))
 {
-    link.setButtonText (makerDomain);
+    link.setButtonText (makerDomain());
     link.setURL (juce::URL (makerUrl));
     link.setFont (emberlune::makeFont (13.0f), false, juce::Justification::centredRight);
     link.setColour (juce::HyperlinkButton::textColourId, Palette::accent);
@@ -54,9 +54,14 @@ AboutPanel::AboutPanel()
 
 AboutPanel::~AboutPanel() = default;
 
+juce::String AboutPanel::makerDomain()
+{
+    return juce::String (makerUrl).fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false);
+}
+
 juce::String AboutPanel::versionLine()
 {
-    return "Version " + juce::String (JucePlugin_VersionString) + juce::String::fromUTF8 ("   \xc2\xb7   Built ") + buildDate;
+    return "Version " + juce::String (EMBERLUNE_VERSION) + juce::String::fromUTF8 ("   \xc2\xb7   Built ") + buildDate;
 }
 
 juce::String AboutPanel::makerLine()

@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#ifndef EMBERLUNE_MAKER_URL
+ #error "The build sets EMBERLUNE_MAKER_URL, the maker's web address"
+#endif
+
 /** The overlay that says what the plug-in is: a translucent shade over the editor
     with a card holding the logo, name, version, the software it contains and a link
     to the maker. Hides on a click outside the card, on the close cross, or Escape. */
@@ -9,8 +13,9 @@ class AboutPanel : public juce::Component
 {
 public:
     static constexpr const char* makerName = "Tarnwick";
-    static constexpr const char* makerDomain = "tarnwick.audio";
-    static constexpr const char* makerUrl = "https://tarnwick.audio";
+    static constexpr const char* makerUrl = EMBERLUNE_MAKER_URL;
+    /** The maker's web address as the link shows it: without its scheme. */
+    static juce::String makerDomain();
     static constexpr juce::uint32 shadeColour = 0xa6000000;
 
     AboutPanel();

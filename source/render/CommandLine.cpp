@@ -24,6 +24,8 @@ juce::String usageText()
            "  emberlune-render IN OUT [options]   render an audio file through Emberlune\n"
            "  emberlune-render --demo OUT [options]   render a built-in demonstration signal\n"
            "  emberlune-render --list             list the parameters and factory presets\n"
+           "  emberlune-render --version          show the version\n"
+           "  emberlune-render --help             show this text\n"
            "\n"
            "Options:\n"
            "  --preset NAME        apply a factory preset (case-insensitive)\n"
@@ -105,6 +107,10 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& args)
         if (arg == "--help" || arg == "-h")
         {
             o.mode = RenderOptions::Mode::help;
+        }
+        else if (arg == "--version")
+        {
+            o.mode = RenderOptions::Mode::version;
         }
         else if (arg == "--list")
         {
@@ -188,6 +194,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& args)
     {
         case RenderOptions::Mode::help:
         case RenderOptions::Mode::list:
+        case RenderOptions::Mode::version:
             break;
 
         case RenderOptions::Mode::demo:

@@ -9,7 +9,7 @@
 /** What the user asked emberlune-render to do. */
 struct RenderOptions
 {
-    enum class Mode { render, demo, list, help };
+    enum class Mode { render, demo, list, help, version };
 
     Mode mode = Mode::render;
     juce::String inputPath, outputPath;

@@ -30,6 +30,10 @@ int main (int argc, char* argv[])
             std::cout << usageText();
             return 0;
 
+        case RenderOptions::Mode::version:
+            std::cout << "emberlune-render " << EMBERLUNE_VERSION << "\n";
+            return 0;
+
         case RenderOptions::Mode::list:
             listParametersAndPresets (std::cout);
             return 0;

@@ -235,7 +235,7 @@ void checkIdentity()
         juce::StringArray wrong;
         if (d.name != "Emberlune")              wrong.add ("name " + d.name);
         if (d.manufacturerName != "Tarnwick")   wrong.add ("manufacturer " + d.manufacturerName);
-        if (d.version != "1.0.0")               wrong.add ("version " + d.version);
+        if (d.version != EMBERLUNE_VERSION)     wrong.add ("version " + d.version + ", not the project's " EMBERLUNE_VERSION);
         if (d.pluginFormatName != "VST3")       wrong.add ("format " + d.pluginFormatName);
         if (d.category != "Fx|Reverb")          wrong.add ("category " + d.category);
         if (d.isInstrument)                     wrong.add ("is an instrument");

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The release as a user gets it: makes dist/ with scripts/package.sh, installs the Debian
+# package for real, checks what it installed in the places hosts look, runs the format's
+# own validators on the installed VST3 when they are at hand, and removes the package
+# again (also when a check fails), checking that none of its files stay behind.
+#   package-stage.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build_dir=${1:-${EMBERLUNE_BUILD_DIR:-build}}
+
+EMBERLUNE_BUILD_DIR="$build_dir" bash scripts/package.sh
+
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; else sudo=""; fi
+export DEBIAN_FRONTEND=noninteractive
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+deb=$root/dist/emberlune_${version}_amd64.deb
+fail() { echo "package-stage: $*" >&2; exit 1; }
+
+if dpkg-query -W -f='${Status}' emberlune 2>/dev/null | grep -q "install ok installed"; then
+    fail "emberlune is installed on this machine already; this stage installs and removes it, so remove it first (dpkg -r emberlune)"
+fi
+
+installed_files=$(mktemp)
+cleanup() {
+    if dpkg-query -W -f='${Status}' emberlune 2>/dev/null | grep -q "install ok installed"; then
+        $sudo dpkg -r emberlune >/dev/null || true
+    fi
+    rm -f "$installed_files"
+}
+trap cleanup EXIT
+
+echo "== Installing $(basename "$deb") =="
+# apt resolves the run-time dependencies the package declares.
+$sudo apt-get install -y -qq --no-install-recommends "$deb" >/dev/null || fail "installing the package failed"
+dpkg -L emberlune > "$installed_files"
+
+for path in /usr/lib/vst3/Emberlune.vst3/Contents/x86_64-linux/Emberlune.so /usr/lib/lv2/Emberlune.lv2/manifest.ttl \
+            /usr/bin/emberlune /usr/bin/emberlune-render /usr/share/applications/emberlune.desktop \
+            /usr/share/icons/hicolor/scalable/apps/emberlune.svg /usr/share/icons/hicolor/256x256/apps/emberlune.png \
+            /usr/share/man/man1/emberlune.1.gz /usr/share/man/man1/emberlune-render.1.gz \
+            /usr/share/doc/emberlune/copyright; do
+    [ -e "$path" ] || fail "the package installed no $path"
+done
+
+echo "== The installed programs and plug-ins =="
+actual=$(/usr/bin/emberlune-render --version)
+[ "$actual" = "emberlune-render $version" ] || fail "emberlune-render --version says '$actual', not 'emberlune-render $version'"
+echo "$actual"
+zcat /usr/share/man/man1/emberlune-render.1.gz | grep -qF -- '\-\-preset' || fail "the renderer's manual page does not describe its options"
+
+# The installed VST3 in our own host on JUCE's hosting (editor included, under Xvfb), and
+# the installed LV2 in our lilv host.
+timeout 600 xvfb-run -a "$build_dir/tests/host-check/emberlune_host_check" --bundle /usr/lib/vst3/Emberlune.vst3 ||
+    fail "the host check failed on the installed VST3"
+EMBERLUNE_LV2_BUNDLE_UNDER_TEST=/usr/lib/lv2/Emberlune.lv2 "$build_dir/tests/emberlune_lv2_host_tests" --gtest_brief=1 ||
+    fail "the LV2 host tests failed on the installed LV2"
+
+validators=${EMBERLUNE_VALIDATORS_DIR:-$root/../shared/validators}
+if [ -x "$validators/validator" ] && [ -x "$validators/pluginval" ]; then
+    echo "== Steinberg's validator (extensive) on the installed VST3 =="
+    "$validators/validator" -e /usr/lib/vst3/Emberlune.vst3 >"$build_dir/validator.log" 2>&1 ||
+        { tail -60 "$build_dir/validator.log"; fail "Steinberg's validator failed"; }
+    grep -E "Result:" "$build_dir/validator.log" | tail -1
+
+    # Fixed seeds, so that a run passes or fails on its own merits; 0x5ed34ee once found a
+    # restore fault.
+    for seed in 0x5ed34ee 0x1 0x2a; do
+        echo "== pluginval, strictness 10, seed $seed, editor tests under Xvfb =="
+        timeout 900 xvfb-run -a "$validators/pluginval" --strictness-level 10 --random-seed "$seed" \
+            --sample-rates 44100,48000,96000 --block-sizes 32,64,128,256,512,1024 --randomise \
+            --validate /usr/lib/vst3/Emberlune.vst3 >"$build_dir/pluginval-$seed.log" 2>&1 ||
+            { tail -60 "$build_dir/pluginval-$seed.log"; fail "pluginval failed with seed $seed"; }
+        grep -E "SUCCESS" "$build_dir/pluginval-$seed.log" | tail -1
+    done
+else
+    echo "Skipped the VST3 validators: no validator and pluginval in $validators (they are test tools kept beside the project, not in it)"
+fi
+
+echo "== Removing the package =="
+$sudo dpkg -r emberlune >/dev/null || fail "removing the package failed"
+left=()
+while IFS= read -r path; do
+    # Folders the package shares with others (/usr/bin, /usr/lib/lv2...) may stay.
+    if [ -f "$path" ] || [ -L "$path" ]; then
+        left+=("$path")
+    elif [ -d "$path" ] && [[ $path == */Emberlune.vst3* || $path == */Emberlune.lv2* || $path == /usr/share/doc/emberlune* ]]; then
+        left+=("$path")
+    fi
+done < "$installed_files"
+[ ${#left[@]} -eq 0 ] || fail "removing the package left: ${left[*]}"
+echo "removed: none of the package's files stay"

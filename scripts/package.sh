@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Makes a release in dist/, from a fresh clone:
+#   emberlune_<version>_amd64.deb          the Debian package (checked with lintian)
+#   Emberlune-<version>-win64-setup.exe    the Windows installer (NSIS)
+#   Emberlune-<version>-win64.zip          the Windows bundle, for copying by hand
+#   SHA256SUMS                             checksums of the three
+# Installs what it needs (Debian packages, and the Windows cross-build's), builds the
+# Linux release and the Windows bundle, and fails on any lintian error. The version is
+# the project's (CMakeLists.txt). Settings, all optional:
+#   EMBERLUNE_BUILD_DIR          the Linux build folder (default build, shared with the tests)
+#   EMBERLUNE_WINDOWS_BUILD_DIR  the Windows build folder (default build-windows)
+#   EMBERLUNE_DIST_DIR           where the release goes (default dist)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+packaging_packages=(dpkg-dev fakeroot lintian help2man librsvg2-bin nsis python3)
+missing=()
+for p in "${packaging_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; else sudo=""; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+build_dir=${EMBERLUNE_BUILD_DIR:-build}
+win_dir=${EMBERLUNE_WINDOWS_BUILD_DIR:-build-windows}
+dist=${EMBERLUNE_DIST_DIR:-dist}
+
+# The same configuration as the test command's, so the two share one build.
+echo "== Linux release build =="
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_BUILD_TESTS=ON ${EMBERLUNE_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build_dir" --target Emberlune_VST3 Emberlune_LV2 Emberlune_Standalone emberlune-render emberlune_package_files
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+[ -n "$version" ] || { echo "package: no project version in $build_dir/CMakeCache.txt" >&2; exit 1; }
+
+rm -rf "$dist"
+mkdir -p "$dist"
+
+echo "== Debian package =="
+(cd "$build_dir" && cpack --config CPackConfig.cmake >cpack.log 2>&1) ||
+    { cat "$build_dir/cpack.log"; echo "package: cpack failed" >&2; exit 1; }
+deb=$build_dir/cpack/emberlune_${version}_amd64.deb
+[ -f "$deb" ] || { cat "$build_dir/cpack.log"; echo "package: cpack wrote no $deb" >&2; exit 1; }
+cp "$deb" "$dist/"
+dpkg-deb --info "$dist/$(basename "$deb")" | sed -n '/Package:/,$p'
+echo "lintian:"
+lintian --fail-on error --display-level ">=warning" "$dist/$(basename "$deb")" ||
+    { echo "package: lintian reports errors" >&2; exit 1; }
+
+echo "== Windows bundle, installer and zip =="
+EMBERLUNE_WINDOWS_CHECKS=0 EMBERLUNE_WINDOWS_BUILD_DIR="$win_dir" bash scripts/build-windows.sh
+bash scripts/make-windows-installer.sh "$win_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$version" "$dist"
+
+(cd "$dist" && sha256sum "emberlune_${version}_amd64.deb" "Emberlune-${version}-win64-setup.exe" \
+    "Emberlune-${version}-win64.zip" > SHA256SUMS)
+echo "== $dist =="
+ls -l "$dist"
