@@ -282,9 +282,12 @@ cmp -s "$installed/Contents/x86_64-win/Emberlune.vst3" "$dll" || fail "the insta
     fail "the installer registered no silent uninstall"
 echo "installed: C:\\Program Files\\Common Files\\VST3\\Emberlune.vst3"
 
+# The installed DLL is the one whose editor the check above opened (compared above), so
+# this run leaves the editor out and checks loading, sound and state from where hosts
+# find the plug-in.
 status=0
-timeout 600 xvfb-run -a "$wine" "$host_exe" --bundle 'C:\Program Files\Common Files\VST3\Emberlune.vst3' \
-    --compare-reference "$(to_windows "$reference")" \
+timeout 600 "$wine" "$host_exe" --bundle 'C:\Program Files\Common Files\VST3\Emberlune.vst3' \
+    --compare-reference "$(to_windows "$reference")" --no-editor \
     --tolerance "${EMBERLUNE_WINDOWS_TOLERANCE:-1e-6}" || status=$?
 timeout 60 wineserver -w || true
 [ "$status" -eq 0 ] || fail "the host check failed on the installed bundle (exit $status)"

@@ -44,6 +44,14 @@ for path in /usr/lib/vst3/Emberlune.vst3/Contents/x86_64-linux/Emberlune.so /usr
 done
 
 echo "== The installed programs and plug-ins =="
+# Every library they need is there: the package's dependencies brought what was missing.
+for binary in /usr/bin/emberlune /usr/bin/emberlune-render /usr/lib/vst3/Emberlune.vst3/Contents/x86_64-linux/Emberlune.so \
+              /usr/lib/lv2/Emberlune.lv2/libEmberlune.so; do
+    if ldd "$binary" | grep -q "not found"; then
+        ldd "$binary" | grep "not found"
+        fail "$binary needs libraries that are not installed"
+    fi
+done
 actual=$(/usr/bin/emberlune-render --version)
 [ "$actual" = "emberlune-render $version" ] || fail "emberlune-render --version says '$actual', not 'emberlune-render $version'"
 echo "$actual"
