@@ -16,8 +16,8 @@ set(packaging_dir "${PROJECT_SOURCE_DIR}/packaging/linux")
 set(generated_dir "${PROJECT_BINARY_DIR}/packaging")
 file(MAKE_DIRECTORY "${generated_dir}")
 
-# The package's dates (changelog, manual page) are the build date's, so that a rebuild of
-# one version makes the same package.
+# The dates inside the package (changelog, manual pages) are the build date's, not the
+# day it was made.
 execute_process(COMMAND date -u -d "${EMBERLUNE_BUILD_DATE}" "+%a, %d %b %Y 00:00:00 +0000"
                 OUTPUT_VARIABLE EMBERLUNE_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
                 RESULT_VARIABLE date_result)
@@ -70,8 +70,9 @@ add_custom_target(emberlune_package_files DEPENDS ${packaging_outputs})
 foreach(format VST3 LV2)
     if(TARGET Emberlune_${format})
         string(TOLOWER "${format}" folder)
+        # lib/vst3 and lib/lv2 whatever the platform's library folder: hosts look there.
         install(DIRECTORY "$<TARGET_GENEX_EVAL:Emberlune_${format},$<TARGET_PROPERTY:Emberlune_${format},JUCE_PLUGIN_ARTEFACT_FILE>>"
-                DESTINATION "${CMAKE_INSTALL_LIBDIR}/${folder}" USE_SOURCE_PERMISSIONS)
+                DESTINATION "lib/${folder}" USE_SOURCE_PERMISSIONS)
     endif()
 endforeach()
 

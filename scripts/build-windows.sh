@@ -265,16 +265,30 @@ version=$(sed -n 's/^project(Emberlune VERSION \([0-9.]*\).*/\1/p' CMakeLists.tx
 bash scripts/make-windows-installer.sh "$bundle" "$version" "$win_dir/installer" >"$win_dir/installer.log" 2>&1 ||
     { cat "$win_dir/installer.log"; fail "making the installer failed"; }
 setup=$win_dir/installer/Emberlune-$version-win64-setup.exe
+maker=$(sed -n 's/^set(EMBERLUNE_MAKER_NAME "\(.*\)")$/\1/p' CMakeLists.txt)
 vst3_dir="$WINEPREFIX/drive_c/Program Files/Common Files/VST3"
 installed="$vst3_dir/Emberlune.vst3"
-support_dir="$WINEPREFIX/drive_c/Program Files/Tarnwick/Emberlune"
+support_dir="$WINEPREFIX/drive_c/Program Files/$maker/Emberlune"
+uninstaller="C:\\Program Files\\$maker\\Emberlune\\uninstall.exe"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Emberlune'
-rm -rf "$installed" "$support_dir"
+key_exists() { "$wine" reg query "$uninstall_key" 2>&1 | grep -q "DisplayName"; }
 
-timeout 300 "$wine" "$(to_windows "$setup")" /S || fail "the silent install failed"
-timeout 120 wineserver -w || true
+# Nothing of an earlier run may stand in for what this installer does.
+rm -rf "$installed" "$support_dir"
+"$wine" reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
+! key_exists || fail "could not clear the uninstaller's registry key of an earlier run"
+# A check that fails below still leaves the prefix clean for the next run.
+uninstall_on_exit() { [ -f "$support_dir/uninstall.exe" ] && timeout 120 "$wine" "$uninstaller" /S >/dev/null 2>&1; timeout 60 wineserver -w || true; }
+trap uninstall_on_exit EXIT
+
+# Twice: the second install is an upgrade over the first and must leave the same.
+for attempt in first second; do
+    timeout 300 "$wine" "$(to_windows "$setup")" /S || fail "the $attempt silent install failed"
+    timeout 120 wineserver -w || true
+done
 [ -f "$installed/Contents/x86_64-win/Emberlune.vst3" ] || fail "the installer put no bundle into $vst3_dir"
 cmp -s "$installed/Contents/x86_64-win/Emberlune.vst3" "$dll" || fail "the installed DLL differs from the built one"
+diff -r "$installed" "$bundle" >/dev/null || fail "the installed bundle differs from the built one: $(diff -rq "$installed" "$bundle" | head -3)"
 [ -f "$support_dir/uninstall.exe" ] || fail "the installer wrote no uninstaller"
 "$wine" reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | grep -q "$version" ||
     fail "the installer registered no uninstaller with version $version"
@@ -305,13 +319,13 @@ else
     echo "Skipped Steinberg's validator under Wine: no validator.exe in $validators (it is a test tool kept beside the project, not in it)"
 fi
 
-timeout 300 "$wine" 'C:\Program Files\Tarnwick\Emberlune\uninstall.exe' /S || fail "the silent uninstall failed"
+timeout 300 "$wine" "$uninstaller" /S || fail "the silent uninstall failed"
 timeout 120 wineserver -w || true
+trap - EXIT
 [ ! -e "$installed" ] || fail "the uninstaller left $installed"
 [ ! -e "$support_dir" ] || fail "the uninstaller left $support_dir"
-if "$wine" reg query "$uninstall_key" >/dev/null 2>&1; then
-    fail "the uninstaller left its registry key"
-fi
+[ -d "$vst3_dir" ] || fail "the uninstaller removed the VST3 folder, which other plug-ins share"
+! key_exists || fail "the uninstaller left its registry key"
 echo "uninstalled: the bundle, the uninstaller and the registry key are gone"
 
 step "Windows build checked"

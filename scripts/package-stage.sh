@@ -4,6 +4,8 @@
 # own validators on the installed VST3 when they are at hand, and removes the package
 # again (also when a check fails), checking that none of its files stay behind.
 #   package-stage.sh [BUILD_DIR]
+# The build folder must hold the test command's build (the host check and the LV2 host
+# tests run from it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -14,7 +16,8 @@ EMBERLUNE_BUILD_DIR="$build_dir" bash scripts/package.sh
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; else sudo=""; fi
 export DEBIAN_FRONTEND=noninteractive
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
-deb=$root/dist/emberlune_${version}_amd64.deb
+dist=$(cd "${EMBERLUNE_DIST_DIR:-dist}" && pwd)
+deb=$dist/emberlune_${version}_amd64.deb
 fail() { echo "package-stage: $*" >&2; exit 1; }
 
 if dpkg-query -W -f='${Status}' emberlune 2>/dev/null | grep -q "install ok installed"; then
@@ -23,8 +26,9 @@ fi
 
 installed_files=$(mktemp)
 cleanup() {
-    if dpkg-query -W -f='${Status}' emberlune 2>/dev/null | grep -q "install ok installed"; then
-        $sudo dpkg -r emberlune >/dev/null || true
+    # Whatever state a failed step left the package in, it goes.
+    if dpkg -s emberlune >/dev/null 2>&1; then
+        $sudo dpkg --purge emberlune >/dev/null || echo "package-stage: could not remove the emberlune package; remove it by hand" >&2
     fi
     rm -f "$installed_files"
 }
@@ -44,14 +48,34 @@ for path in /usr/lib/vst3/Emberlune.vst3/Contents/x86_64-linux/Emberlune.so /usr
 done
 
 echo "== The installed programs and plug-ins =="
-# Every library they need is there: the package's dependencies brought what was missing.
+# Every library they link is declared: the package that ships it is in Depends (as
+# dpkg-shlibdeps computed them), so that apt brings it on a machine without it.
+depends=$(dpkg-deb -f "$deb" Depends)
+depended_packages=$(tr ',|' '\n\n' <<<"$depends" | awk 'NF { print $1 }')
 for binary in /usr/bin/emberlune /usr/bin/emberlune-render /usr/lib/vst3/Emberlune.vst3/Contents/x86_64-linux/Emberlune.so \
               /usr/lib/lv2/Emberlune.lv2/libEmberlune.so; do
-    if ldd "$binary" | grep -q "not found"; then
-        ldd "$binary" | grep "not found"
-        fail "$binary needs libraries that are not installed"
-    fi
+    needed=$(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }')
+    [ -n "$needed" ] || fail "$binary links no libraries at all"
+    resolved=$(ldd "$binary")
+    for lib in $needed; do
+        # The dynamic loader belongs to the C library's package.
+        if [[ $lib == ld-linux* ]]; then
+            grep -qxF libc6 <<<"$depended_packages" || fail "$binary needs the C library, which Depends does not list"
+            continue
+        fi
+        path=$(awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3 }' <<<"$resolved")
+        [ -n "$path" ] && [ "$path" != "not" ] || fail "$binary needs $lib, which is not installed"
+        # dpkg knows a library by the path its package ships it at (/lib or /usr/lib).
+        owner=""
+        for candidate in "$path" "$(readlink -f "$path")" "${path#/usr}" "/usr${path}"; do
+            owner=$(dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1) && [ -n "$owner" ] && break
+        done
+        [ -n "$owner" ] || fail "no package ships $path, which $binary needs"
+        grep -qxF "$owner" <<<"$depended_packages" || fail "$binary needs $lib from $owner, which Depends does not list ($depends)"
+    done
 done
+echo "every library the binaries link comes from a package in Depends"
+
 actual=$(/usr/bin/emberlune-render --version)
 [ "$actual" = "emberlune-render $version" ] || fail "emberlune-render --version says '$actual', not 'emberlune-render $version'"
 echo "$actual"
@@ -69,7 +93,7 @@ if [ -x "$validators/validator" ] && [ -x "$validators/pluginval" ]; then
     echo "== Steinberg's validator (extensive) on the installed VST3 =="
     "$validators/validator" -e /usr/lib/vst3/Emberlune.vst3 >"$build_dir/validator.log" 2>&1 ||
         { tail -60 "$build_dir/validator.log"; fail "Steinberg's validator failed"; }
-    grep -E "Result:" "$build_dir/validator.log" | tail -1
+    grep -E "Result:" "$build_dir/validator.log" | tail -n 1 || true
 
     # Fixed seeds, so that a run passes or fails on its own merits; 0x5ed34ee once found a
     # restore fault.
@@ -79,14 +103,14 @@ if [ -x "$validators/validator" ] && [ -x "$validators/pluginval" ]; then
             --sample-rates 44100,48000,96000 --block-sizes 32,64,128,256,512,1024 --randomise \
             --validate /usr/lib/vst3/Emberlune.vst3 >"$build_dir/pluginval-$seed.log" 2>&1 ||
             { tail -60 "$build_dir/pluginval-$seed.log"; fail "pluginval failed with seed $seed"; }
-        grep -E "SUCCESS" "$build_dir/pluginval-$seed.log" | tail -1
+        grep -E "SUCCESS" "$build_dir/pluginval-$seed.log" | tail -n 1 || true
     done
 else
     echo "Skipped the VST3 validators: no validator and pluginval in $validators (they are test tools kept beside the project, not in it)"
 fi
 
 echo "== Removing the package =="
-$sudo dpkg -r emberlune >/dev/null || fail "removing the package failed"
+$sudo dpkg --purge emberlune >/dev/null || fail "removing the package failed"
 left=()
 while IFS= read -r path; do
     # Folders the package shares with others (/usr/bin, /usr/lib/lv2...) may stay.

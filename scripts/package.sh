@@ -10,6 +10,9 @@
 #   EMBERLUNE_BUILD_DIR          the Linux build folder (default build, shared with the tests)
 #   EMBERLUNE_WINDOWS_BUILD_DIR  the Windows build folder (default build-windows)
 #   EMBERLUNE_DIST_DIR           where the release goes (default dist)
+#   EMBERLUNE_BUILD_DATE         the release date the About panel and the package show
+#                                (YYYY-MM-DD; default: the build's setting)
+#   EMBERLUNE_SKIP_WINDOWS=1     the Debian package only, without the Windows files
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,9 +34,15 @@ build_dir=${EMBERLUNE_BUILD_DIR:-build}
 win_dir=${EMBERLUNE_WINDOWS_BUILD_DIR:-build-windows}
 dist=${EMBERLUNE_DIST_DIR:-dist}
 
+date_args=()
+if [ -n "${EMBERLUNE_BUILD_DATE:-}" ]; then
+    date_args=(-DEMBERLUNE_BUILD_DATE="$EMBERLUNE_BUILD_DATE")
+fi
+
 # The same configuration as the test command's, so the two share one build.
 echo "== Linux release build =="
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_BUILD_TESTS=ON ${EMBERLUNE_CMAKE_ARGS:-} >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_BUILD_TESTS=ON ${EMBERLUNE_CMAKE_ARGS:-} \
+    "${date_args[@]}" >/dev/null
 cmake --build "$build_dir" --target Emberlune_VST3 Emberlune_LV2 Emberlune_Standalone emberlune-render emberlune_package_files
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 [ -n "$version" ] || { echo "package: no project version in $build_dir/CMakeCache.txt" >&2; exit 1; }
@@ -52,11 +61,17 @@ echo "lintian:"
 lintian --fail-on error --display-level ">=warning" "$dist/$(basename "$deb")" ||
     { echo "package: lintian reports errors" >&2; exit 1; }
 
-echo "== Windows bundle, installer and zip =="
-EMBERLUNE_WINDOWS_CHECKS=0 EMBERLUNE_WINDOWS_BUILD_DIR="$win_dir" bash scripts/build-windows.sh
-bash scripts/make-windows-installer.sh "$win_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$version" "$dist"
+released=("emberlune_${version}_amd64.deb")
+if [ "${EMBERLUNE_SKIP_WINDOWS:-0}" = 1 ]; then
+    echo "Skipped the Windows installer and zip: EMBERLUNE_SKIP_WINDOWS=1"
+else
+    echo "== Windows bundle, installer and zip =="
+    EMBERLUNE_WINDOWS_CHECKS=0 EMBERLUNE_WINDOWS_BUILD_DIR="$win_dir" \
+        EMBERLUNE_WINDOWS_CMAKE_ARGS="${EMBERLUNE_WINDOWS_CMAKE_ARGS:-} ${date_args[*]}" bash scripts/build-windows.sh
+    bash scripts/make-windows-installer.sh "$win_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$version" "$dist"
+    released+=("Emberlune-${version}-win64-setup.exe" "Emberlune-${version}-win64.zip")
+fi
 
-(cd "$dist" && sha256sum "emberlune_${version}_amd64.deb" "Emberlune-${version}-win64-setup.exe" \
-    "Emberlune-${version}-win64.zip" > SHA256SUMS)
+(cd "$dist" && sha256sum "${released[@]}" > SHA256SUMS)
 echo "== $dist =="
 ls -l "$dist"

@@ -66,8 +66,8 @@ Section "Emberlune VST3" main
   SectionIn RO
   ; A bundle left by an earlier version goes first, so no stale file stays inside.
   RMDir /r "$INSTDIR\${PRODUCT}.vst3"
-  SetOutPath "$INSTDIR"
-  File /r "${BUNDLE}"
+  SetOutPath "$INSTDIR\${PRODUCT}.vst3"
+  File /r "${BUNDLE}\*.*"
 
   CreateDirectory "${SUPPORT_DIR}"
   WriteUninstaller "${SUPPORT_DIR}\uninstall.exe"
@@ -88,9 +88,8 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
+  ; The VST3 folder itself stays: it belongs to every plug-in.
   RMDir /r "$COMMONFILES64\VST3\${PRODUCT}.vst3"
-  ; The VST3 folder itself stays: other plug-ins live there too.
-  RMDir "$COMMONFILES64\VST3"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   Delete "${SUPPORT_DIR}\uninstall.exe"
   RMDir "${SUPPORT_DIR}"

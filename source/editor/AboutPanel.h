@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#ifndef EMBERLUNE_MAKER_URL
- #error "The build sets EMBERLUNE_MAKER_URL, the maker's web address"
+#if ! defined (EMBERLUNE_MAKER_NAME) || ! defined (EMBERLUNE_MAKER_URL)
+ #error "The build sets EMBERLUNE_MAKER_NAME and EMBERLUNE_MAKER_URL, the maker's name and web address"
 #endif
 
 /** The overlay that says what the plug-in is: a translucent shade over the editor
@@ -12,7 +12,7 @@
 class AboutPanel : public juce::Component
 {
 public:
-    static constexpr const char* makerName = "Tarnwick";
+    static constexpr const char* makerName = EMBERLUNE_MAKER_NAME;
     static constexpr const char* makerUrl = EMBERLUNE_MAKER_URL;
     /** The maker's web address as the link shows it: without its scheme. */
     static juce::String makerDomain();
