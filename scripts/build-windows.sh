@@ -261,15 +261,15 @@ timeout 60 wineserver -w || true
 
 # ---------------------------------------------------------------------------------------
 step "Installer under Wine: silent install, the installed bundle checked, silent uninstall"
-version=$(sed -n 's/^project(Emberlune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+source scripts/project-settings.sh
+version=$project_version
 bash scripts/make-windows-installer.sh "$bundle" "$version" "$win_dir/installer" >"$win_dir/installer.log" 2>&1 ||
     { cat "$win_dir/installer.log"; fail "making the installer failed"; }
 setup=$win_dir/installer/Emberlune-$version-win64-setup.exe
-maker=$(sed -n 's/^set(EMBERLUNE_MAKER_NAME "\(.*\)")$/\1/p' CMakeLists.txt)
 vst3_dir="$WINEPREFIX/drive_c/Program Files/Common Files/VST3"
 installed="$vst3_dir/Emberlune.vst3"
-support_dir="$WINEPREFIX/drive_c/Program Files/$maker/Emberlune"
-uninstaller="C:\\Program Files\\$maker\\Emberlune\\uninstall.exe"
+support_dir="$WINEPREFIX/drive_c/Program Files/$maker_name/Emberlune"
+uninstaller="C:\\Program Files\\$maker_name\\Emberlune\\uninstall.exe"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Emberlune'
 key_exists() { "$wine" reg query "$uninstall_key" 2>&1 | grep -q "DisplayName"; }
 

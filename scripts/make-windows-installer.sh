@@ -18,13 +18,11 @@ root=$PWD
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "make-windows-installer: version '$version' is not X.Y.Z" >&2; exit 1; }
 command -v makensis >/dev/null || { echo "make-windows-installer: makensis not found (Debian package nsis)" >&2; exit 1; }
 
-maker=$(sed -n 's/^set(EMBERLUNE_MAKER_NAME "\(.*\)")$/\1/p' CMakeLists.txt)
-maker_url=$(sed -n 's/^set(EMBERLUNE_MAKER_URL "\(.*\)")$/\1/p' CMakeLists.txt)
-[ -n "$maker" ] && [ -n "$maker_url" ] || { echo "make-windows-installer: maker not found in CMakeLists.txt" >&2; exit 1; }
+source scripts/project-settings.sh
 
 setup=$out/Emberlune-$version-win64-setup.exe
 makensis -V2 -DVERSION="$version" -DBUNDLE="$bundle" -DOUTFILE="$setup" \
-    -DMAKER="$maker" -DMAKER_URL="$maker_url" -DLICENCE="$root/LICENSE" packaging/windows/emberlune.nsi
+    -DMAKER="$maker_name" -DMAKER_URL="$maker_url" -DLICENCE="$root/LICENSE" packaging/windows/emberlune.nsi
 
 zip=$out/Emberlune-$version-win64.zip
 rm -f "$zip"

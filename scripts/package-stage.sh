@@ -15,7 +15,8 @@ EMBERLUNE_BUILD_DIR="$build_dir" bash scripts/package.sh
 
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; else sudo=""; fi
 export DEBIAN_FRONTEND=noninteractive
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+source scripts/project-settings.sh
+version=$project_version
 dist=$(cd "${EMBERLUNE_DIST_DIR:-dist}" && pwd)
 deb=$dist/emberlune_${version}_amd64.deb
 fail() { echo "package-stage: $*" >&2; exit 1; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GestureRecorder.h"
+
 #include "editor/EmberluneAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -48,56 +50,5 @@ inline std::vector<KnobSlider*> allKnobs (Editor& e)
     return knobs;
 }
 
-/** What a host hears of the parameters: gesture starts and ends, and value changes,
-    as "begin mix", "end mix" and "set mix". */
-struct GestureRecorder : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureRecorder (EmberluneAudioProcessor& p) : processor (p)
-    {
-        for (auto* param : processor.getParameters())
-            param->addListener (this);
-    }
-
-    ~GestureRecorder() override
-    {
-        for (auto* param : processor.getParameters())
-            param->removeListener (this);
-    }
-
-    void parameterValueChanged (int index, float) override
-    {
-        events.add ("set " + idOf (index));
-    }
-
-    void parameterGestureChanged (int index, bool starting) override
-    {
-        events.add ((starting ? "begin " : "end ") + idOf (index));
-    }
-
-    juce::String idOf (int index) const
-    {
-        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]))
-            return param->getParameterID();
-        return juce::String (index);
-    }
-
-    int count (const juce::String& event) const
-    {
-        int n = 0;
-        for (auto& e : events)
-            n += e == event ? 1 : 0;
-        return n;
-    }
-
-    /** True when the events are one gesture on one parameter: a begin, at least one
-        change, and an end, with nothing else. */
-    bool isOneGestureOn (const juce::String& id) const
-    {
-        return events.size() >= 3 && events[0] == "begin " + id && events[events.size() - 1] == "end " + id
-            && count ("begin " + id) == 1 && count ("end " + id) == 1 && count ("set " + id) == events.size() - 2;
-    }
-
-    EmberluneAudioProcessor& processor;
-    juce::StringArray events;
-};
+using ::GestureRecorder;
 } // namespace editor_testing

@@ -4,6 +4,7 @@
 #include "ParameterMenu.h"
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 KnobSlider::KnobSlider()
@@ -165,33 +166,27 @@ bool KnobSlider::keyPressed (const juce::KeyPress& key)
     const auto code = key.getKeyCode();
     const auto fine = mods.isShiftDown() ? (double) fineFactor : 1.0;
 
+    const auto action = [&]() -> std::function<void()>
+    {
+        if (code == juce::KeyPress::returnKey && ! mods.isShiftDown())  return [this] { typeValue (true); };
+        if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)  return [this, fine] { step (fine); };
+        if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey) return [this, fine] { step (-fine); };
+        if (code == juce::KeyPress::pageUpKey)    return [this, fine] { step (pageSteps * fine); };
+        if (code == juce::KeyPress::pageDownKey)  return [this, fine] { step (-pageSteps * fine); };
+        if (code == juce::KeyPress::homeKey)      return [this] { setValueAsGesture (getMinimum()); };
+        if (code == juce::KeyPress::endKey)       return [this] { setValueAsGesture (getMaximum()); };
+        return {};
+    }();
+
+    if (action == nullptr)
+        return false;
+
     // While the mouse holds the knob, its keys wait: the drag is one gesture and the
     // host must not see another begin inside it.
-    const auto mouseHoldsKnob = pendingPress.has_value() || pressPassedOn;
-    const auto isKnobKey = code == juce::KeyPress::returnKey || code == juce::KeyPress::upKey
-                        || code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey
-                        || code == juce::KeyPress::leftKey || code == juce::KeyPress::pageUpKey
-                        || code == juce::KeyPress::pageDownKey || code == juce::KeyPress::homeKey
-                        || code == juce::KeyPress::endKey;
-    if (mouseHoldsKnob && isKnobKey)
+    if (pendingPress.has_value() || pressPassedOn)
         return true;
 
-    if (code == juce::KeyPress::returnKey && ! mods.isShiftDown())
-        typeValue (true);
-    else if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
-        step (fine);
-    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
-        step (-fine);
-    else if (code == juce::KeyPress::pageUpKey)
-        step (pageSteps * fine);
-    else if (code == juce::KeyPress::pageDownKey)
-        step (-pageSteps * fine);
-    else if (code == juce::KeyPress::homeKey)
-        setValueAsGesture (getMinimum());
-    else if (code == juce::KeyPress::endKey)
-        setValueAsGesture (getMaximum());
-    else
-        return false;
+    action();
 
     // Used from the keyboard: show where the focus is, even if a click put it here.
     HardwareLookAndFeel::setFocusRingVisible (*this, true);

@@ -21,6 +21,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParamIDs.h"
+#include "GestureRecorder.h"
 #include "PluginHostHelpers.h"
 #include "TimelinePlayHead.h"
 
@@ -659,47 +660,6 @@ void checkEditor (const Options& options)
 
 //==============================================================================
 #if EMBERLUNE_SYNTHETIC_INPUT
-/** What the host hears of the plug-in's parameters, as "begin Mix", "set Mix", "end Mix". */
-struct HostRecorder : juce::AudioProcessorParameter::Listener
-{
-    explicit HostRecorder (juce::AudioPluginInstance& p) : plugin (p)
-    {
-        for (auto* param : plugin.getParameters())
-            param->addListener (this);
-    }
-
-    ~HostRecorder() override
-    {
-        for (auto* param : plugin.getParameters())
-            param->removeListener (this);
-    }
-
-    void parameterValueChanged (int index, float) override          { events.add ("set " + nameOf (index)); }
-    void parameterGestureChanged (int index, bool starting) override { events.add ((starting ? "begin " : "end ") + nameOf (index)); }
-
-    juce::String nameOf (int index) const { return plugin.getParameters()[index]->getName (64); }
-
-    /** Empty when the events are one gesture on the named parameter with at least one
-        change in it and nothing else; otherwise what was heard. */
-    juce::String oneGestureOn (const juce::String& name) const
-    {
-        auto begins = 0, ends = 0, sets = 0;
-        for (auto& e : events)
-        {
-            begins += e == "begin " + name ? 1 : 0;
-            ends += e == "end " + name ? 1 : 0;
-            sets += e == "set " + name ? 1 : 0;
-        }
-        if (begins == 1 && ends == 1 && sets >= 1 && sets + 2 == events.size()
-            && events[0] == "begin " + name && events[events.size() - 1] == "end " + name)
-            return {};
-        return "the host heard: " + (events.isEmpty() ? juce::String ("nothing") : events.joinIntoString (", "));
-    }
-
-    juce::AudioPluginInstance& plugin;
-    juce::StringArray events;
-};
-
 void pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
@@ -748,22 +708,22 @@ void checkEditorHandling()
         input.button (1, false);
         pump (300);
         {
-            HostRecorder host (*plugin);
+            GestureRecorder host (*plugin, GestureRecorder::Naming::byName);
             tap ("Tab");
             tap ("Tab");
             tap ("Up");
             pump (200);
             if (std::abs (mix.getValue() - 0.31f) > 1.0e-4f)
                 wrong.add ("Tab, Tab, Up left Mix at " + mix.getCurrentValueAsText() + " %, not 31 %");
-            if (auto heard = host.oneGestureOn ("Mix"); heard.isNotEmpty())
-                wrong.add ("the arrow key: " + heard);
+            if (! host.isOneGestureOn ("Mix"))
+                wrong.add ("the arrow key: the host heard " + host.heard());
         }
 
         // The same 40 px drag up, plain on Damping and with Shift on Diffusion: a full
         // drag is 250 px, so +16 % and +1.6 %.
         const auto dragUp = [&] (int column, bool shift, juce::AudioProcessorParameter& param) -> float
         {
-            HostRecorder host (*plugin);
+            GestureRecorder host (*plugin, GestureRecorder::Naming::byName);
             const auto before = param.getValue();
             moveTo (knobX (column), knobY);
             if (shift)
@@ -778,8 +738,8 @@ void checkEditorHandling()
             if (shift)
                 input.key ("Shift_L", false);
             pump (200);
-            if (auto heard = host.oneGestureOn (param.getName (64)); heard.isNotEmpty())
-                wrong.add ((shift ? "the Shift-drag: " : "the drag: ") + heard);
+            if (! host.isOneGestureOn (param.getName (64)))
+                wrong.add ((shift ? "the Shift-drag: the host heard " : "the drag: the host heard ") + host.heard());
             return param.getValue() - before;
         };
 
