@@ -23,8 +23,6 @@
 #                                $EMBERLUNE_WINDOWS_BUILD_DIR-linux)
 #   EMBERLUNE_JOBS               parallel compile jobs          (default 2)
 #   EMBERLUNE_WINDOWS_CHECKS     0: stop once the bundle is built (the release script)
-#   EMBERLUNE_VALIDATORS_DIR     Steinberg's validator.exe for Wine, when present
-#                                (default ../shared/validators beside the project root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -306,18 +304,14 @@ timeout 600 "$wine" "$host_exe" --bundle 'C:\Program Files\Common Files\VST3\Emb
 timeout 60 wineserver -w || true
 [ "$status" -eq 0 ] || fail "the host check failed on the installed bundle (exit $status)"
 
-validators=${EMBERLUNE_VALIDATORS_DIR:-$root/../shared/validators}
-if [ -f "$validators/validator.exe" ]; then
-    step "Steinberg's validator under Wine on the installed bundle"
-    status=0
-    timeout 900 xvfb-run -a "$wine" "$(to_windows "$(cd "$validators" && pwd)/validator.exe")" -e \
-        'C:\Program Files\Common Files\VST3\Emberlune.vst3' >"$win_dir/validator.log" 2>&1 || status=$?
-    timeout 60 wineserver -w || true
-    grep -E "Result:" "$win_dir/validator.log" | tail -1 || true
-    [ "$status" -eq 0 ] || { tail -60 "$win_dir/validator.log"; fail "the validator failed under Wine (exit $status)"; }
-else
-    echo "Skipped Steinberg's validator under Wine: no validator.exe in $validators (it is a test tool kept beside the project, not in it)"
-fi
+step "Steinberg's validator under Wine on the installed bundle"
+validator_exe=$(bash scripts/build-vst3-validator.sh windows) || fail "Steinberg's validator for Windows could not be built"
+status=0
+timeout 900 xvfb-run -a "$wine" "$(to_windows "$validator_exe")" -e \
+    'C:\Program Files\Common Files\VST3\Emberlune.vst3' >"$win_dir/validator.log" 2>&1 || status=$?
+timeout 60 wineserver -w || true
+grep -E "Result:" "$win_dir/validator.log" | tail -1 || true
+[ "$status" -eq 0 ] || { tail -60 "$win_dir/validator.log"; fail "the validator failed under Wine (exit $status)"; }
 
 timeout 300 "$wine" "$uninstaller" /S || fail "the silent uninstall failed"
 timeout 120 wineserver -w || true

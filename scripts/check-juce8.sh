@@ -1,37 +1,44 @@
 #!/usr/bin/env bash
-# Builds everything against JUCE 8 and runs the whole CTest suite there, so that the
-# tree keeps working with the framework version MSVC and Xcode builds use.
+# Builds everything against JUCE 8 and runs the whole CTest suite there, and Steinberg's
+# validator on its VST3, so that the tree keeps working with the framework version MSVC
+# and Xcode builds use.
 #
-#   scripts/check-juce8.sh [JUCE8_SOURCE_DIR | JUCE8_ARCHIVE.tar.xz]
+#   scripts/check-juce8.sh [JUCE8_SOURCE_DIR]
 #
-# Without an argument it takes ../shared/juce/juce-8.0.12.tar.xz beside the project root.
-# An archive is extracted into build-juce8-source/ (once); the build goes to
-# build-juce8/ (or $EMBERLUNE_JUCE8_BUILD_DIR). Not part of CI: a second full build costs
-# too much of CI's time on two cores.
+# Without an argument it takes Debian 13's JUCE 8 source package (juce 8.0.6+ds-2),
+# fetched through a private apt configuration into the cache (scripts/debian-source.sh)
+# and unpacked there with Debian's patches, which build it against the system's image
+# libraries. The build goes to build-juce8/ (or $EMBERLUNE_JUCE8_BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+source scripts/debian-source.sh
 
-source=${1:-../shared/juce/juce-8.0.12.tar.xz}
 build_dir=${EMBERLUNE_JUCE8_BUILD_DIR:-build-juce8}
 
-if [ -f "$source" ]; then
-    archive=$(cd "$(dirname "$source")" && pwd)/$(basename "$source")
-    juce_dir=$PWD/build-juce8-source
-    stamp=$juce_dir/.extracted-from
-    if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$archive" ]; then
-        rm -rf "$juce_dir"
-        mkdir -p "$juce_dir"
-        echo "Extracting $archive" >&2
-        tar -C "$juce_dir" -xJf "$archive"
-        echo "$archive" >"$stamp"
-    fi
-elif [ -d "$source" ]; then
-    juce_dir=$(cd "$source" && pwd)
+if [ $# -gt 0 ]; then
+    [ -d "$1" ] || { echo "check-juce8.sh: '$1' is not a folder (give a JUCE 8 source tree)" >&2; exit 2; }
+    juce_dir=$(cd "$1" && pwd)
 else
-    echo "check-juce8.sh: no JUCE 8 source at '$source' (give a source folder or the release archive)" >&2
-    exit 2
+    juce_version=8.0.6+ds-2
+    juce_dir=$emberlune_cache_dir/juce-$juce_version/source
+    if [ ! -f "$juce_dir/.unpacked" ]; then
+        # dpkg-source comes with dpkg-dev.
+        if ! command -v dpkg-source >/dev/null; then
+            if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; else sudo=""; fi
+            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null
+        fi
+        downloads=$emberlune_cache_dir/juce-$juce_version/downloads
+        debian_source_fetch juce "$juce_version" trixie "$downloads"
+        dsc=$downloads/juce_$juce_version.dsc
+        [ -f "$dsc" ] || { echo "check-juce8.sh: Debian's archive gave no $(basename "$dsc")" >&2; exit 1; }
+        rm -rf "$juce_dir"
+        # Debian's patches make the tree, which carries no image libraries of its own,
+        # build against the system's libjpeg and libpng.
+        dpkg-source -x "$dsc" "$juce_dir" >/dev/null
+        touch "$juce_dir/.unpacked"
+    fi
 fi
 
 if [ ! -f "$juce_dir/modules/juce_core/juce_core.h" ]; then
@@ -46,7 +53,8 @@ if [ "$version" != 8 ]; then
 fi
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_BUILD_TESTS=ON \
-    -DEMBERLUNE_JUCE_DIR="$juce_dir" ${EMBERLUNE_CMAKE_ARGS:-}
+    -DEMBERLUNE_BUILD_BENCHMARKS=OFF -DEMBERLUNE_JUCE_DIR="$juce_dir" ${EMBERLUNE_CMAKE_ARGS:-}
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure
+bash scripts/validate-vst3.sh "$build_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$build_dir/validator.log"
 echo "The whole suite passed against JUCE 8 ($juce_dir)."

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The release as a user gets it: makes dist/ with scripts/package.sh, installs the Debian
-# package for real, checks what it installed in the places hosts look, runs the format's
-# own validators on the installed VST3 when they are at hand, and removes the package
+# package for real, checks what it installed in the places hosts look, runs Steinberg's
+# validator (built from Debian's VST3 SDK source) on the installed VST3, and removes the package
 # again (also when a check fails), checking that none of its files stay behind.
 #   package-stage.sh [BUILD_DIR]
 # The build folder must hold the test command's build (the host check and the LV2 host
@@ -89,26 +89,8 @@ timeout 600 xvfb-run -a "$build_dir/tests/host-check/emberlune_host_check" --bun
 EMBERLUNE_LV2_BUNDLE_UNDER_TEST=/usr/lib/lv2/Emberlune.lv2 "$build_dir/tests/emberlune_lv2_host_tests" --gtest_brief=1 ||
     fail "the LV2 host tests failed on the installed LV2"
 
-validators=${EMBERLUNE_VALIDATORS_DIR:-$root/../shared/validators}
-if [ -x "$validators/validator" ] && [ -x "$validators/pluginval" ]; then
-    echo "== Steinberg's validator (extensive) on the installed VST3 =="
-    "$validators/validator" -e /usr/lib/vst3/Emberlune.vst3 >"$build_dir/validator.log" 2>&1 ||
-        { tail -60 "$build_dir/validator.log"; fail "Steinberg's validator failed"; }
-    grep -E "Result:" "$build_dir/validator.log" | tail -n 1 || true
-
-    # Fixed seeds, so that a run passes or fails on its own merits; 0x5ed34ee once found a
-    # restore fault.
-    for seed in 0x5ed34ee 0x1 0x2a; do
-        echo "== pluginval, strictness 10, seed $seed, editor tests under Xvfb =="
-        timeout 900 xvfb-run -a "$validators/pluginval" --strictness-level 10 --random-seed "$seed" \
-            --sample-rates 44100,48000,96000 --block-sizes 32,64,128,256,512,1024 --randomise \
-            --validate /usr/lib/vst3/Emberlune.vst3 >"$build_dir/pluginval-$seed.log" 2>&1 ||
-            { tail -60 "$build_dir/pluginval-$seed.log"; fail "pluginval failed with seed $seed"; }
-        grep -E "SUCCESS" "$build_dir/pluginval-$seed.log" | tail -n 1 || true
-    done
-else
-    echo "Skipped the VST3 validators: no validator and pluginval in $validators (they are test tools kept beside the project, not in it)"
-fi
+bash scripts/validate-vst3.sh /usr/lib/vst3/Emberlune.vst3 "$build_dir/validator-installed.log" ||
+    fail "Steinberg's validator failed on the installed VST3"
 
 echo "== Removing the package =="
 $sudo dpkg --purge emberlune >/dev/null || fail "removing the package failed"

@@ -14,6 +14,7 @@ build_dir=${EMBERLUNE_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_BUILD_TESTS=ON ${EMBERLUNE_CMAKE_ARGS:-}
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure
+bash scripts/validate-vst3.sh "$build_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$build_dir/validator.log"
 
 # A real DAW: Ardour, headless, hosts the VST3 and LV2 bundles through save, reopen and
 # export (EMBERLUNE_SKIP_DAW=1 leaves it out).
@@ -23,8 +24,8 @@ if [ "${EMBERLUNE_SKIP_DAW:-0}" != 1 ]; then
 fi
 
 # The release as a user gets it: the Debian package, Windows installer and zip made in
-# dist/, the package installed for real and checked where hosts look (with the VST3
-# format's validators when ../shared/validators is at hand), then removed again
+# dist/, the package installed for real and checked where hosts look (Steinberg's
+# validator included), then removed again
 # (EMBERLUNE_SKIP_PACKAGES=1 leaves it out).
 if [ "${EMBERLUNE_SKIP_PACKAGES:-0}" != 1 ]; then
     echo "== Release packages =="

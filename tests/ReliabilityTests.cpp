@@ -53,16 +53,19 @@ float blockPeak (const juce::AudioBuffer<float>& b, int n)
 
 TEST (Reliability, EveryRateAndBlockSizeWithParametersThrownAround)
 {
-    const double rates[] { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
+    // 0: a random rate, not necessarily a whole number of hertz, as some hosts send.
+    const double rates[] { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0, 0.0 };
     const int blockSizes[] { 1, 2, 3, 17, 64, 511, 4096, 8192, -1 }; // -1: a random size every block
 
-    for (auto rate : rates)
+    for (auto tableRate : rates)
     {
         for (auto blockSize : blockSizes)
         {
-            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize));
             EmberluneAudioProcessor p;
-            std::mt19937 rng ((unsigned) rate + (unsigned) blockSize);
+            std::mt19937 rng ((unsigned) tableRate + (unsigned) blockSize);
+            const auto rate = tableRate > 0.0 ? tableRate : std::uniform_real_distribution<double> (8000.0, 384000.0) (rng);
+            SCOPED_TRACE (juce::String (rate) + " Hz, block " + juce::String (blockSize));
+            // The random block size runs up to sixteen times the prepared size.
             p.prepareToPlay (rate, std::max (blockSize, 512));
 
             juce::AudioBuffer<float> buffer (2, 8192);
@@ -208,8 +211,9 @@ TEST (Reliability, TenMinuteSoakWithAutomationAndADisplay)
     EXPECT_LT (loudest, 16.0f);
 }
 
-// The threads a host runs at once: its audio thread processing while the message thread
-// opens and closes editors, picks presets, drives the display and saves the state.
+// The threads a host runs at once: its audio thread processing while its automation
+// thread throws every parameter around and the message thread opens and closes
+// editors, picks presets, drives the display and saves the state.
 TEST (Threads, EditorPresetsAndDisplayAgainstTheAudioThread)
 {
     EmberluneAudioProcessor p;
@@ -217,6 +221,7 @@ TEST (Threads, EditorPresetsAndDisplayAgainstTheAudioThread)
     p.prepareToPlay (48000.0, 256);
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
+    float loudest = 0.0f; // the audio thread's alone until it is joined
 
     std::thread audio ([&]
     {
@@ -227,7 +232,18 @@ TEST (Threads, EditorPresetsAndDisplayAgainstTheAudioThread)
         {
             fillNoise (buffer, 256, rng, 0.5f);
             p.processBlock (buffer, midi);
+            loudest = std::max (loudest, blockPeak (buffer, 256));
             ++blocks;
+        }
+    });
+
+    std::thread automation ([&]
+    {
+        std::mt19937 rng (2);
+        while (running.load())
+        {
+            throwParameters (p, rng);
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
         }
     });
 
@@ -251,6 +267,9 @@ TEST (Threads, EditorPresetsAndDisplayAgainstTheAudioThread)
 
     running = false;
     audio.join();
+    automation.join();
     EXPECT_GT (blocks.load(), 0);
+    EXPECT_TRUE (std::isfinite (loudest));
+    EXPECT_LT (loudest, 32.0f);
     EXPECT_FALSE (p.analysisWanted.load());
 }

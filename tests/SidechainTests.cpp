@@ -122,12 +122,32 @@ TEST (Sidechain, LayoutsWithAndWithoutTheKey)
         { mono, mono, stereo, true },        { mono, stereo, stereo, true },
         { stereo, juce::AudioChannelSet::create5point1(), stereo, false },
         { disabled, stereo, stereo, false }, { stereo, stereo, mono, false },
+        { stereo, stereo, disabled, false }, { mono, mono, mono, false },
+        { stereo, juce::AudioChannelSet::createLCR(), stereo, false },
     };
 
+    // Offered one after another to the same instance, as a host probes: a refused layout
+    // leaves the one in use as it was.
     EmberluneAudioProcessor p;
     for (const auto& c : cases)
-        EXPECT_EQ (p.checkBusesLayoutSupported (layoutOf (c.in, c.key, c.out)), c.accepted)
-            << c.in.getDescription() << " + key " << c.key.getDescription() << " -> " << c.out.getDescription();
+    {
+        const auto offered = layoutOf (c.in, c.key, c.out);
+        const auto before = p.getBusesLayout();
+        const auto description = c.in.getDescription() + " + key " + c.key.getDescription() + " -> " + c.out.getDescription();
+        EXPECT_EQ (p.checkBusesLayoutSupported (offered), c.accepted) << description;
+        EXPECT_EQ (p.setBusesLayout (offered), c.accepted) << description;
+        EXPECT_TRUE (p.getBusesLayout() == (c.accepted ? offered : before)) << description;
+    }
+
+    // A host switches the key on and off as a track is routed to it; the main input
+    // cannot be switched off.
+    ASSERT_TRUE (p.setBusesLayout (layoutOf (stereo, disabled, stereo)));
+    EXPECT_TRUE (p.getBus (true, 1)->enable());
+    EXPECT_EQ (p.getTotalNumInputChannels(), 4);
+    EXPECT_TRUE (p.getBus (true, 1)->enable (false));
+    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+    EXPECT_FALSE (p.getBus (true, 0)->enable (false));
+    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
 }
 
 TEST (Sidechain, AKeyBurstDucksASteadyInputsReverbByTheSetDepth)

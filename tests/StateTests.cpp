@@ -55,16 +55,31 @@ juce::MemoryBlock wrapXml (const juce::String& xml)
 
 TEST (State, RoundTripsIntoAFreshInstance)
 {
-    EmberluneAudioProcessor source;
-    setNonDefaults (source);
-    const auto saved = save (source);
+    // Seed 0 is a fixed set of non-defaults; the others give each parameter a random
+    // value anywhere in its range, as a host's automation may leave it.
+    for (const unsigned seed : { 0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u })
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        EmberluneAudioProcessor source;
+        if (seed == 0)
+        {
+            setNonDefaults (source);
+        }
+        else
+        {
+            std::mt19937 rng (seed);
+            for (auto* param : source.getParameters())
+                param->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+        }
+        const auto saved = save (source);
 
-    EmberluneAudioProcessor restored;
-    restored.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (values (restored), values (source));
+        EmberluneAudioProcessor restored;
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (values (restored), values (source));
 
-    // Save, restore, save gives the same bytes.
-    EXPECT_EQ (save (restored), saved);
+        // Save, restore, save gives the same bytes.
+        EXPECT_EQ (save (restored), saved);
+    }
 }
 
 TEST (State, ByteFormat)

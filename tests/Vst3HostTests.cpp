@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -179,16 +180,34 @@ TEST (Vst3Host, HostAutomationReachesTheAudio)
     mix->setValueNotifyingHost (0.0f);
     EXPECT_EQ (mix->getCurrentValueAsText(), "0");
 
-    plugin->prepareToPlay (44100.0, 512);
-    auto input = noise (44100, 0.5f, 2);
-    auto audio = input;
-    render (*plugin, audio, 512);
+    // The same instance prepared again and again, as a host does when its rate or buffer
+    // changes: one-sample blocks, large ones, and a random rate with a random size up to
+    // the prepared one in every block.
+    juce::Random random (0x5ed34ee);
+    struct Setting { double rate; int block; bool randomBlocks; };
+    for (const auto& setting : { Setting { 44100.0, 512, false }, { 22050.0, 1, false }, { 96000.0, 4096, false },
+                                 { 8000.0 + 184000.0 * random.nextDouble(), 1024, true } })
+    {
+        SCOPED_TRACE (juce::String (setting.rate) + " Hz, block " + juce::String (setting.block)
+                      + (setting.randomBlocks ? " at most" : ""));
+        plugin->prepareToPlay (setting.rate, setting.block);
+        const auto n = (int) (setting.rate * 0.5);
+        auto input = noise (n, 0.5f, 2);
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < n;)
+        {
+            const auto size = std::min (n - start, setting.randomBlocks ? 1 + random.nextInt (setting.block) : setting.block);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, size);
+            plugin->processBlock (view, midi);
+            start += size;
+        }
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 44100; ++i)
-            ASSERT_EQ (audio.getSample (c, i), input.getSample (c, i)) << c << ":" << i;
-
-    plugin->releaseResources();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (audio.getSample (c, i), input.getSample (c, i)) << c << ":" << i;
+        plugin->releaseResources();
+    }
 }
 
 TEST (Vst3Host, RendersFromOneTimelinePositionAreIdentical)
@@ -247,13 +266,22 @@ TEST (Vst3Host, ASidechainKeysTheDucking)
         EXPECT_EQ (plugin->getBus (true, 1)->getName(), "Sidechain");
         EXPECT_FALSE (plugin->getBus (true, 1)->isEnabled());
 
-        for (const auto& [in, key] : { std::pair { stereo, disabled }, { mono, disabled }, { stereo, stereo },
-                                       { stereo, mono }, { mono, stereo }, { mono, mono } })
+        // Offered one after another through the wrapper, as a host probes: a refused
+        // layout leaves the one in use as it was.
+        const auto fivePointOne = juce::AudioChannelSet::create5point1();
+        for (const auto& [in, key, accepted] : { std::tuple { stereo, disabled, true }, { mono, disabled, true },
+                                                 { stereo, stereo, true }, { stereo, mono, true },
+                                                 { mono, stereo, true }, { mono, mono, true },
+                                                 { stereo, fivePointOne, false }, { mono, fivePointOne, false } })
         {
+            const auto description = in.getDescription() + " + " + key.getDescription();
             auto layout = plugin->getBusesLayout();
+            const auto before = layout;
             layout.inputBuses.getReference (0) = in;
             layout.inputBuses.getReference (1) = key;
-            EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout)) << in.getDescription() << " + " << key.getDescription();
+            EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), accepted) << description;
+            EXPECT_EQ (plugin->setBusesLayout (layout), accepted) << description;
+            EXPECT_TRUE (plugin->getBusesLayout() == (accepted ? layout : before)) << description;
         }
     }
 
@@ -437,7 +465,7 @@ TEST (Vst3Host, SeveralInstancesProcessOnTheirOwnThreads)
         p->releaseResources();
 }
 
-TEST (Vst3Host, HostedProcessCallsAllocateNoMoreThanTheWrapperDoes)
+TEST (Vst3Host, HostedProcessCallsAllocateOnlyWhatTheWrapperDoes)
 {
     if (! AllocationCounter::available())
         GTEST_SKIP() << "allocations cannot be counted in this build";
@@ -466,14 +494,19 @@ TEST (Vst3Host, HostedProcessCallsAllocateNoMoreThanTheWrapperDoes)
             allocations += counter.count();
         }
 
-        // Our processBlock allocates nothing (the processor's own tests count around it).
-        // JUCE 7.0.5's VST3 wrapper copies each input bus's channel mapping on every call,
-        // whether the bus is active or not: one allocation per input bus. Anything beyond
-        // that would be ours.
-        const auto perCall = (double) allocations / calls;
+        // Our processBlock allocates nothing (the processor's own tests count around it),
+        // and neither does JUCE's hosting side. JUCE 7's VST3 wrapper copies each input
+        // bus's channel mapping by value on every call, whether the bus is active or
+        // not: one allocation per input bus. JUCE 8's takes a reference. Any other count
+        // is an allocation of ours, or a change in the framework worth knowing about.
+       #if JUCE_MAJOR_VERSION < 8
+        const auto wrapperPerCall = (size_t) plugin->getBusCount (true);
+       #else
+        const size_t wrapperPerCall = 0;
+       #endif
         std::cout << "allocations per hosted process call, sidechain " << key.getDescription() << ": "
-                  << perCall << std::endl;
-        EXPECT_LE (allocations, (size_t) (calls * plugin->getBusCount (true)));
+                  << (double) allocations / calls << std::endl;
+        EXPECT_EQ (allocations, calls * wrapperPerCall) << "sidechain " << key.getDescription();
         plugin->releaseResources();
     }
 }

@@ -25,12 +25,15 @@
 #include "PluginHostHelpers.h"
 #include "TimelinePlayHead.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <limits>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "BareXServer.h"
@@ -648,6 +651,53 @@ void checkEditor (const Options& options)
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
+        // Hosts open and close the editor whenever the user asks, while the audio thread
+        // runs on: ten more times, with every block's output checked.
+        plugin->prepareToPlay (48000.0, 512);
+        std::atomic<bool> running { true };
+        float loudest = 0.0f; // the audio thread's alone until it is joined
+        int blocks = 0;
+        std::thread audioThread ([&]
+        {
+            const auto input = makeInput (48000.0, 2.0);
+            juce::AudioBuffer<float> block (input.getNumChannels(), 512);
+            juce::MidiBuffer midi;
+            for (int start = 0; running.load(); start = (start + 512) % (input.getNumSamples() - 512))
+            {
+                for (int c = 0; c < block.getNumChannels(); ++c)
+                    block.copyFrom (c, 0, input, c, start, 512);
+                plugin->processBlock (block, midi);
+                ++blocks;
+                for (int c = 0; c < block.getNumChannels(); ++c)
+                    for (int i = 0; i < 512; ++i)
+                        loudest = std::isfinite (block.getSample (c, i)) ? std::max (loudest, std::abs (block.getSample (c, i)))
+                                                                         : std::numeric_limits<float>::infinity();
+            }
+        });
+        for (int round = 0; round < 10; ++round)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> again (plugin->createEditorIfNeeded());
+            if (again == nullptr)
+            {
+                wrong.add ("no editor created the " + juce::String (round + 2) + "th time, while audio ran");
+                break;
+            }
+            again->setTopLeftPosition (40, 40);
+            again->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+            again->setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+            again.reset();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        }
+        running = false;
+        audioThread.join();
+        note ("opened and closed ten more times while " + juce::String (blocks) + " blocks played, peak "
+              + juce::String (loudest, 3));
+        if (blocks == 0)
+            wrong.add ("no audio ran while the editor came and went");
+        if (! (loudest < 8.0f))
+            wrong.add ("while the editor came and went the output reached " + juce::String (loudest));
+
         // Still processes after the editor went away.
         plugin->prepareToPlay (48000.0, 512);
         auto audio = makeInput (48000.0, 1.1);
@@ -663,6 +713,22 @@ void checkEditor (const Options& options)
 void pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Steps the message loop until `arrived` holds or the deadline passes: the X server and
+    the message loop deliver real input when they get to it, so a check waits for the
+    event it expects rather than for a fixed time. */
+template <typename Condition>
+bool pumpUntil (Condition arrived, int deadlineMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMs;
+    while (! arrived())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        pump (10);
+    }
+    return true;
 }
 
 /** The editor as a user meets it: real pointer and key events from the X server reach the
@@ -712,7 +778,7 @@ void checkEditorHandling()
             tap ("Tab");
             tap ("Tab");
             tap ("Up");
-            pump (200);
+            pumpUntil ([&] { return host.count ("end Mix") > 0; });
             if (std::abs (mix.getValue() - 0.31f) > 1.0e-4f)
                 wrong.add ("Tab, Tab, Up left Mix at " + mix.getCurrentValueAsText() + " %, not 31 %");
             if (! host.isOneGestureOn ("Mix"))
@@ -734,10 +800,10 @@ void checkEditorHandling()
             for (int dy = 4; dy <= 40; dy += 4)
                 moveTo (knobX (column), knobY - (float) dy);
             input.button (1, false);
-            pump (50);
+            pumpUntil ([&] { return host.count ("end " + param.getName (64)) > 0; });
             if (shift)
                 input.key ("Shift_L", false);
-            pump (200);
+            pump (50);
             if (! host.isOneGestureOn (param.getName (64)))
                 wrong.add ((shift ? "the Shift-drag: the host heard " : "the drag: the host heard ") + host.heard());
             return param.getValue() - before;

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds Steinberg's VST3 validator from Debian's vst3sdk source package and prints the
+# path of the program:
+#
+#   scripts/build-vst3-validator.sh linux      the validator for this machine
+#   scripts/build-vst3-validator.sh windows    validator.exe, cross-compiled with MinGW-w64
+#                                             as our Windows bundle is, to run under Wine
+#
+# The SDK's sources and both programs are kept in the cache (scripts/debian-source.sh),
+# keyed by the SDK's version, so a second run reuses them. Everything but the last line
+# goes to standard error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+source scripts/debian-source.sh
+
+target=${1:-}
+case "$target" in
+    linux|windows) ;;
+    *) echo "usage: build-vst3-validator.sh linux|windows" >&2; exit 2 ;;
+esac
+
+# Debian 13's VST3 SDK (the validator 3.7.10). The mirror may lack this version's .dsc
+# and Debian's packaging files; the original tarballs are the whole SDK.
+sdk_version=3.7.10.14+~4.13.3
+sdk_package_version=$sdk_version-4
+sdk_dir=$emberlune_cache_dir/vst3sdk-$sdk_version
+components=(base cmake pluginterfaces public-sdk vstgui4)
+
+if [ ! -f "$sdk_dir/source/.unpacked" ]; then
+    downloads=$sdk_dir/downloads
+    debian_source_fetch vst3sdk "$sdk_package_version" trixie "$downloads" >&2
+    main_tarball=$downloads/vst3sdk_$sdk_version.orig.tar.gz
+    for file in "$main_tarball" "${components[@]/#/$downloads/vst3sdk_$sdk_version.orig-}"; do
+        case "$file" in *.tar.gz) ;; *) file=$file.tar.gz ;; esac
+        [ -f "$file" ] || { echo "build-vst3-validator: Debian's archive gave no $(basename "$file")" >&2; exit 1; }
+    done
+    # Laid out as dpkg-source lays out a multi-tarball package: each component's tarball
+    # in the folder of its name.
+    rm -rf "$sdk_dir/source"
+    mkdir -p "$sdk_dir/source"
+    tar -C "$sdk_dir/source" -xzf "$main_tarball" --strip-components=1
+    for component in "${components[@]}"; do
+        folder=$component
+        [ "$component" = public-sdk ] && folder=public.sdk
+        mkdir -p "$sdk_dir/source/$folder"
+        tar -C "$sdk_dir/source/$folder" -xzf "$downloads/vst3sdk_$sdk_version.orig-$component.tar.gz" --strip-components=1
+    done
+    touch "$sdk_dir/source/.unpacked"
+fi
+
+# The programs are rebuilt when our build description of them changes.
+recipe=$(sha256sum tools/vst3-validator/CMakeLists.txt "cmake/toolchains/x86_64-w64-mingw32.cmake" | sha256sum | cut -c1-16)
+out_dir=$sdk_dir/$target-$recipe
+program=$out_dir/validator
+cmake_args=()
+if [ "$target" = windows ]; then
+    program=$out_dir/validator.exe
+    cmake_args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake")
+fi
+
+if [ ! -x "$program" ]; then
+    build=$(mktemp -d)
+    trap 'rm -rf "$build"' EXIT
+    echo "Building Steinberg's VST3 validator $sdk_version for $target" >&2
+    cmake -S tools/vst3-validator -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DVST3_SDK_ROOT="$sdk_dir/source" -DSMTG_RUN_VST_VALIDATOR=OFF "${cmake_args[@]}" >"$build/configure.log" 2>&1 ||
+        { tail -30 "$build/configure.log" >&2; exit 1; }
+    cmake --build "$build" --target validator -j "${EMBERLUNE_JOBS:-2}" >"$build/build.log" 2>&1 ||
+        { grep -E -A5 "error|FAILED" "$build/build.log" | head -40 >&2; exit 1; }
+    built=$(find "$build" -type f -name "$(basename "$program")" | head -n 1)
+    [ -n "$built" ] || { echo "build-vst3-validator: the build made no $(basename "$program")" >&2; exit 1; }
+    mkdir -p "$out_dir"
+    install -m 0755 "$built" "$program.tmp"
+    mv "$program.tmp" "$program"
+fi
+
+echo "$program"
