@@ -7,7 +7,12 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 build_dir=${EMBERLUNE_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release ${EMBERLUNE_CMAKE_ARGS:-}
+# Only what this command installs and runs: the plug-ins, the application and the
+# renderer, which share one compiled copy of JUCE. The tests, the test hosts and the
+# benchmarks are the test command's.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_PLUGIN_FORMATS="VST3;LV2;Standalone" \
+    -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_TESTS=OFF -DEMBERLUNE_BUILD_HOST_CHECK=OFF \
+    -DEMBERLUNE_BUILD_BENCHMARKS=OFF ${EMBERLUNE_CMAKE_ARGS:-}
 cmake --build "$build_dir" --target Emberlune_VST3 Emberlune_LV2 Emberlune_Standalone emberlune-render
 
 artefacts="$build_dir/Emberlune_artefacts/Release"

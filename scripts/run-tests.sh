@@ -11,7 +11,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 build_dir=${EMBERLUNE_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_BUILD_TESTS=ON ${EMBERLUNE_CMAKE_ARGS:-}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_PLUGIN_FORMATS="VST3;LV2;Standalone" \
+    -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_TESTS=ON -DEMBERLUNE_BUILD_HOST_CHECK=ON \
+    -DEMBERLUNE_BUILD_BENCHMARKS=ON ${EMBERLUNE_CMAKE_ARGS:-}
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure
 bash scripts/validate-vst3.sh "$build_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$build_dir/validator.log"
@@ -37,6 +39,13 @@ fi
 if [ "${EMBERLUNE_SKIP_WINDOWS:-0}" != 1 ]; then
     echo "== Windows x64 build under Wine =="
     EMBERLUNE_LINUX_BUILD_DIR="$build_dir" bash scripts/build-windows.sh
+fi
+
+# The whole suite and the validator again, built against Debian 13's JUCE 8
+# (EMBERLUNE_SKIP_JUCE8=1 leaves it out).
+if [ "${EMBERLUNE_SKIP_JUCE8:-0}" != 1 ]; then
+    echo "== JUCE 8 =="
+    bash scripts/check-juce8.sh
 fi
 
 if [ "${EMBERLUNE_SKIP_SANITIZERS:-0}" = 1 ]; then
