@@ -26,27 +26,31 @@ sdk_version=3.7.10.14+~4.13.3
 sdk_package_version=$sdk_version-4
 sdk_dir=$emberlune_cache_dir/vst3sdk-$sdk_version
 components=(base cmake pluginterfaces public-sdk vstgui4)
+lock_emberlune_cache
 
 if [ ! -f "$sdk_dir/source/.unpacked" ]; then
     downloads=$sdk_dir/downloads
     debian_source_fetch vst3sdk "$sdk_package_version" trixie "$downloads" >&2
-    main_tarball=$downloads/vst3sdk_$sdk_version.orig.tar.gz
-    for file in "$main_tarball" "${components[@]/#/$downloads/vst3sdk_$sdk_version.orig-}"; do
-        case "$file" in *.tar.gz) ;; *) file=$file.tar.gz ;; esac
-        [ -f "$file" ] || { echo "build-vst3-validator: Debian's archive gave no $(basename "$file")" >&2; exit 1; }
+    tarball() { echo "$downloads/vst3sdk_$sdk_version.orig${1:+-$1}.tar.gz"; }
+    for component in "" "${components[@]}"; do
+        [ -f "$(tarball "$component")" ] ||
+            { echo "build-vst3-validator: Debian's archive gave no $(basename "$(tarball "$component")")" >&2; exit 1; }
     done
     # Laid out as dpkg-source lays out a multi-tarball package: each component's tarball
-    # in the folder of its name.
-    rm -rf "$sdk_dir/source"
-    mkdir -p "$sdk_dir/source"
-    tar -C "$sdk_dir/source" -xzf "$main_tarball" --strip-components=1
+    # in the folder of its name. Unpacked aside and moved into place whole, so that an
+    # interrupted run leaves nothing that looks finished.
+    unpacking=$sdk_dir/source.partial
+    rm -rf "$unpacking" "$sdk_dir/source"
+    mkdir -p "$unpacking"
+    tar -C "$unpacking" -xzf "$(tarball "")" --strip-components=1
     for component in "${components[@]}"; do
         folder=$component
         [ "$component" = public-sdk ] && folder=public.sdk
-        mkdir -p "$sdk_dir/source/$folder"
-        tar -C "$sdk_dir/source/$folder" -xzf "$downloads/vst3sdk_$sdk_version.orig-$component.tar.gz" --strip-components=1
+        mkdir -p "$unpacking/$folder"
+        tar -C "$unpacking/$folder" -xzf "$(tarball "$component")" --strip-components=1
     done
-    touch "$sdk_dir/source/.unpacked"
+    touch "$unpacking/.unpacked"
+    mv "$unpacking" "$sdk_dir/source"
 fi
 
 # The programs are rebuilt when our build description of them changes.

@@ -23,6 +23,7 @@ if [ $# -gt 0 ]; then
 else
     juce_version=8.0.6+ds-2
     juce_dir=$emberlune_cache_dir/juce-$juce_version/source
+    lock_emberlune_cache
     if [ ! -f "$juce_dir/.unpacked" ]; then
         # dpkg-source comes with dpkg-dev.
         if ! command -v dpkg-source >/dev/null; then
@@ -33,12 +34,15 @@ else
         debian_source_fetch juce "$juce_version" trixie "$downloads"
         dsc=$downloads/juce_$juce_version.dsc
         [ -f "$dsc" ] || { echo "check-juce8.sh: Debian's archive gave no $(basename "$dsc")" >&2; exit 1; }
-        rm -rf "$juce_dir"
         # Debian's patches make the tree, which carries no image libraries of its own,
-        # build against the system's libjpeg and libpng.
-        dpkg-source -x "$dsc" "$juce_dir" >/dev/null
-        touch "$juce_dir/.unpacked"
+        # build against the system's libjpeg and libpng. Unpacked aside and moved into
+        # place whole, so that an interrupted run leaves nothing that looks finished.
+        rm -rf "$juce_dir" "$juce_dir.partial"
+        dpkg-source --no-copy -x "$dsc" "$juce_dir.partial" >/dev/null
+        touch "$juce_dir.partial/.unpacked"
+        mv "$juce_dir.partial" "$juce_dir"
     fi
+    unlock_emberlune_cache
 fi
 
 if [ ! -f "$juce_dir/modules/juce_core/juce_core.h" ]; then
@@ -52,7 +56,9 @@ if [ "$version" != 8 ]; then
     exit 2
 fi
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_BUILD_TESTS=ON \
+# The test command's configuration, but for the benchmarks.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_PLUGIN_FORMATS="VST3;LV2;Standalone" \
+    -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_TESTS=ON -DEMBERLUNE_BUILD_HOST_CHECK=ON \
     -DEMBERLUNE_BUILD_BENCHMARKS=OFF -DEMBERLUNE_JUCE_DIR="$juce_dir" ${EMBERLUNE_CMAKE_ARGS:-}
 cmake --build "$build_dir"
 ctest --test-dir "$build_dir" --output-on-failure

@@ -9,6 +9,18 @@
 
 emberlune_cache_dir=${EMBERLUNE_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/emberlune}
 
+# lock_emberlune_cache / unlock_emberlune_cache: while held, no other run sharing the
+# cache (two checkouts, say) unpacks or builds into it; a second run waits for the first.
+# The lock goes at the latest when the calling script ends.
+lock_emberlune_cache() {
+    mkdir -p "$emberlune_cache_dir"
+    exec {emberlune_cache_lock}>"$emberlune_cache_dir/.lock"
+    flock "$emberlune_cache_lock"
+}
+unlock_emberlune_cache() {
+    flock -u "$emberlune_cache_lock"
+}
+
 # debian_source_fetch PACKAGE VERSION SUITE DEST
 # Downloads the files of source package PACKAGE at VERSION from SUITE into DEST, checked
 # against the archive's signed index by apt. A version whose .dsc the mirror lacks still

@@ -8,7 +8,6 @@
 # tests run from it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 build_dir=${1:-${EMBERLUNE_BUILD_DIR:-build}}
 
 EMBERLUNE_BUILD_DIR="$build_dir" bash scripts/package.sh

@@ -2,7 +2,7 @@
 # Sets up the machine, builds everything and runs the whole test suite: the CTest suite
 # of the Release build, then the plug-in hosted in Ardour, then the release packages
 # installed and checked, then the Windows x64 build and its installer checked under Wine,
-# then the unit suite under AddressSanitizer and
+# then the whole suite against JUCE 8, then the unit suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer with a bounded run of the saved-state fuzzer, then the
 # threaded scenarios under ThreadSanitizer. Any failure or sanitizer report fails it.
 set -euo pipefail

@@ -10,7 +10,7 @@ log=${2:?usage: validate-vst3.sh BUNDLE LOG}
 
 validator=$(bash "$(dirname "$0")/build-vst3-validator.sh" linux)
 echo "== Steinberg's validator (extensive) on $bundle =="
-if ! "$validator" -e "$bundle" >"$log" 2>&1; then
+if ! timeout 900 "$validator" -e "$bundle" >"$log" 2>&1; then
     tail -60 "$log" >&2
     echo "validate-vst3: Steinberg's validator failed on $bundle (log: $log)" >&2
     exit 1

@@ -251,7 +251,9 @@ TEST (Threads, EditorPresetsAndDisplayAgainstTheAudioThread)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
         auto* e = dynamic_cast<EmberluneAudioProcessorEditor*> (editor.get());
-        ASSERT_NE (e, nullptr);
+        EXPECT_NE (e, nullptr);
+        if (e == nullptr)
+            break; // the threads are still to be joined below
 
         for (int tick = 0; tick < 6; ++tick)
         {
