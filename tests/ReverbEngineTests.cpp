@@ -111,8 +111,9 @@ TEST (ReverbEngine, ToneFilterCutoffsAreClamped)
     }
 }
 
-TEST (ReverbEngine, CoefficientsAreComputedOnlyWhenACutoffChanges)
+TEST (ReverbEngine, CutoffsApplyAtOnceFirstThenGlideAndLandOnTheTarget)
 {
+    using Coeffs = juce::dsp::IIR::ArrayCoefficients<float>;
     ReverbEngine engine;
     engine.prepare (48000.0, 512);
     const auto afterPrepare = engine.getToneUpdateCount();
@@ -122,39 +123,63 @@ TEST (ReverbEngine, CoefficientsAreComputedOnlyWhenACutoffChanges)
     // The defaults are what prepare installed already.
     engine.setParameters (params (20.0f, 250.0f, 12000.0f));
     EXPECT_EQ (engine.getToneUpdateCount(), afterPrepare);
+    EXPECT_FALSE (engine.isGliding());
 
+    // The first settings after prepare apply at once.
+    engine.prepare (48000.0, 512);
+    const auto afterSecondPrepare = engine.getToneUpdateCount();
     engine.setParameters (params (20.0f, 300.0f, 12000.0f));
-    EXPECT_EQ (engine.getToneUpdateCount(), afterPrepare + 1);
-
-    for (int i = 0; i < 10; ++i)
-        engine.setParameters (params (20.0f, 300.0f, 12000.0f));
-    EXPECT_EQ (engine.getToneUpdateCount(), afterPrepare + 1);
-
-    // One unit in the last place counts as unchanged.
-    engine.setParameters (params (20.0f, std::nextafter (300.0f, 1000.0f), std::nextafter (12000.0f, 0.0f)));
-    EXPECT_EQ (engine.getToneUpdateCount(), afterPrepare + 1);
-
-    std::vector<float> left (64, 0.0f), right (64, 0.0f);
-    engine.process (left.data(), right.data(), 64);
-    engine.setParameters (params (20.0f, 300.0f, 11000.0f));
-    EXPECT_EQ (engine.getToneUpdateCount(), afterPrepare + 2);
-
-    // Changes faster than the filters' rest wait for it, then arrive.
-    engine.process (left.data(), right.data(), 10);
-    engine.setParameters (params (20.0f, 400.0f, 11000.0f));
-    EXPECT_EQ (engine.getToneUpdateCount(), afterPrepare + 2);
+    EXPECT_EQ (engine.getToneUpdateCount(), afterSecondPrepare + 1);
     EXPECT_EQ (engine.getLastLowCutHz(), 300.0f);
-    engine.process (left.data(), right.data(), 54);
-    engine.setParameters (params (20.0f, 400.0f, 11000.0f));
-    EXPECT_EQ (engine.getToneUpdateCount(), afterPrepare + 3);
-    EXPECT_EQ (engine.getLastLowCutHz(), 400.0f);
+    EXPECT_FALSE (engine.isGliding());
+
+    // The same settings again, or one unit in the last place away, change nothing.
+    for (int i = 0; i < 10; ++i)
+        engine.setParameters (params (20.0f, std::nextafter (300.0f, 1000.0f), std::nextafter (12000.0f, 0.0f)));
+    EXPECT_EQ (engine.getToneUpdateCount(), afterSecondPrepare + 1);
+    EXPECT_FALSE (engine.isGliding());
+
+    // Later changes glide: nothing moves until samples go through, then the filters
+    // take new coefficients at every sample and land on the target's own.
+    std::vector<float> left (16384, 0.0f), right (16384, 0.0f);
+    engine.setParameters (params (20.0f, 1000.0f, 2000.0f));
+    EXPECT_EQ (engine.getToneUpdateCount(), afterSecondPrepare + 1);
+    EXPECT_TRUE (engine.isGliding());
+
+    engine.process (left.data(), right.data(), 1);
+    EXPECT_EQ (engine.getToneUpdateCount(), afterSecondPrepare + 2);
+    EXPECT_GT (engine.getLastLowCutHz(), 300.0f);
+    EXPECT_LT (engine.getLastLowCutHz(), 1000.0f);
+    EXPECT_LT (engine.getLastHighCutHz(), 12000.0f);
+    EXPECT_GT (engine.getLastHighCutHz(), 2000.0f);
+
+    const auto glideSamples = (int) std::lround (ReverbEngine::toneGlideSeconds * 48000.0);
+    engine.process (left.data(), right.data(), glideSamples);
+    EXPECT_FALSE (engine.isGliding());
+    EXPECT_EQ (engine.getLastLowCutHz(), 1000.0f);
+    EXPECT_EQ (engine.getLastHighCutHz(), 2000.0f);
+    EXPECT_TRUE (sameCoefficients (engine.getLowCut (0), Coeffs::makeHighPass (48000.0, 1000.0f)));
+    EXPECT_TRUE (sameCoefficients (engine.getHighCut (1), Coeffs::makeLowPass (48000.0, 2000.0f)));
+    const auto afterGlide = engine.getToneUpdateCount();
+    EXPECT_EQ (afterGlide - (afterSecondPrepare + 1), glideSamples);
+
+    // Steady again: no more updates.
+    engine.setParameters (params (20.0f, 1000.0f, 2000.0f));
+    engine.process (left.data(), right.data(), 4096);
+    EXPECT_EQ (engine.getToneUpdateCount(), afterGlide);
+
+    // snapParameters ends a glide at once.
+    engine.setParameters (params (20.0f, 40.0f, 15000.0f));
+    engine.snapParameters();
+    EXPECT_FALSE (engine.isGliding());
+    EXPECT_EQ (engine.getLastLowCutHz(), 40.0f);
+    EXPECT_EQ (engine.getLastHighCutHz(), 15000.0f);
 
     // A new prepare goes back to 250 / 12000 until the next block's settings.
     engine.prepare (96000.0, 512);
     EXPECT_EQ (engine.getLastLowCutHz(), 250.0f);
     EXPECT_EQ (engine.getLastHighCutHz(), 12000.0f);
-    EXPECT_TRUE (sameCoefficients (engine.getLowCut (0),
-                                   juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (96000.0, 250.0f)));
+    EXPECT_TRUE (sameCoefficients (engine.getLowCut (0), Coeffs::makeHighPass (96000.0, 250.0f)));
 }
 
 TEST (ReverbEngine, OppositeChannelsCancelToSilence)
@@ -224,8 +249,9 @@ TEST (ToneFilter, MatchesJucesFilterToTheBitWhileCoefficientsStandStill)
 TEST (ToneFilter, CutoffsJumpingAtTheEnginesFastestRateStayBounded)
 {
     // Cutoffs that jump between extremes every few samples pump these filters up
-    // without bound; the engine lets a change through at most every 64 samples, and at
-    // that rate, with the state rebuilt at each change, they stay near their input.
+    // without bound; jumping every 64 samples, with the state rebuilt at each change,
+    // they stay near their input. (The engine's own changes are far gentler: small steps
+    // along a glide.)
     using Coeffs = juce::dsp::IIR::ArrayCoefficients<float>;
     juce::ScopedNoDenormals noDenormals;
 
@@ -238,7 +264,7 @@ TEST (ToneFilter, CutoffsJumpingAtTheEnginesFastestRateStayBounded)
 
         for (int i = 0; i < (int) rate; ++i)
         {
-            if (i % ReverbEngine::minSamplesBetweenToneChanges == 0)
+            if (i % 64 == 0)
             {
                 const auto pick = [&] (float lo, float hi) { const auto r = unit (rng); return r < 0.3f ? lo : r < 0.6f ? hi : lo + (hi - lo) * unit (rng); };
                 // The ranges the parameters allow.

@@ -1,6 +1,7 @@
 // Loads the built Emberlune.vst3 through JUCE's VST3 hosting, as a host application
 // would, and checks what a host sees: identity, parameters, audio and saved state.
 #include "AllocationCounter.h"
+#include "ClickMeter.h"
 #include "PluginHostHelpers.h"
 #include "TimelinePlayHead.h"
 
@@ -508,5 +509,63 @@ TEST (Vst3Host, HostedProcessCallsAllocateOnlyWhatTheWrapperDoes)
                   << (double) allocations / calls << std::endl;
         EXPECT_EQ (allocations, calls * wrapperPerCall) << "sidechain " << key.getDescription();
         plugin->releaseResources();
+    }
+}
+
+TEST (Vst3Host, AutomationAndTheHostsBypassAddNoClick)
+{
+    // Through the wrapper, as hosts send automation: one value per parameter per block,
+    // at the block's start, and the wrapper's own bypass switched on and off.
+    struct Row
+    {
+        const char* name;
+        juce::String from, to; // as the host shows them
+        bool sweep;
+    };
+    const Row rows[] {
+        { "Pre-Delay", "0.0", "200.0", true }, { "Pre-Delay", "20.0", "200.0", false },
+        { "Decay", "0.10", "30.00", true },    { "Decay", "2.00", "30.00", false },
+        { "Diffusion", "0", "100", true },      { "Low Cut", "20", "1000", false },
+        { "Bypass", "0", "1", false },
+    };
+    const auto rate = 48000.0;
+
+    for (const auto block : { 64, 512 })
+    {
+        for (const auto& row : rows)
+        {
+            auto plugin = load (rate, block);
+            ASSERT_NE (plugin, nullptr);
+            for (auto [name, text] : { std::pair { "Mix", "100" }, { "Mod Depth", "0" }, { "Ducking", "Off" },
+                                       { "Low Cut", "20" }, { "High Cut", "20000" } })
+            {
+                auto* param = findParam (*plugin, name);
+                ASSERT_NE (param, nullptr) << name;
+                param->setValueNotifyingHost (param->getValueForText (text));
+            }
+            auto* param = findParam (*plugin, row.name);
+            ASSERT_NE (param, nullptr) << row.name;
+            const auto from = param->getValueForText (row.from), to = param->getValueForText (row.to);
+            param->setValueNotifyingHost (from);
+            plugin->prepareToPlay (rate, block);
+
+            auto audio = ClickMeter::steadyTone (rate, 5.0);
+            juce::MidiBuffer midi;
+            for (int start = 0; start < audio.getNumSamples(); start += block)
+            {
+                const auto t = start / rate;
+                // Swept from 1.5 s to 3.5 s, or switched at 2.5 s (the bypass back at 3.5 s).
+                const auto value = row.sweep ? from + (to - from) * (float) std::clamp ((t - 1.5) / 2.0, 0.0, 1.0)
+                                             : (t >= 2.5 && (juce::String (row.name) != "Bypass" || t < 3.5) ? to : from);
+                if (param->getValue() != value)
+                    param->setValueNotifyingHost (value);
+                juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, std::min (block, audio.getNumSamples() - start));
+                plugin->processBlock (view, midi);
+            }
+            plugin->releaseResources();
+
+            const auto worst = ClickMeter::worstWindowDb (audio, rate, (int) rate, audio.getNumSamples());
+            EXPECT_LE (worst, -80.0) << row.name << (row.sweep ? " swept" : " switched") << ", blocks of " << block;
+        }
     }
 }

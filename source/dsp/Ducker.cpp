@@ -34,6 +34,20 @@ EMBERLUNE_WITH_AVX2_VARIANT void levelsToTargets (float* data, int n, float thre
     }
 }
 
+/** The same with the depth gliding: one depth per sample. */
+EMBERLUNE_WITH_AVX2_VARIANT void levelsToGlidingTargets (float* data, int n, float thresholdGain, float thresholdDb,
+                                                         const float* depthDb) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto level = data[i];
+        const auto overDb = emberlune::logOf (level) * Ducker::neperToDb - thresholdDb;
+        const auto fraction = overDb / 24.0f;
+        const auto target = select (1.0f < fraction, 1.0f, fraction) * depthDb[i];
+        data[i] = select (level > thresholdGain, target, 0.0f);
+    }
+}
+
 EMBERLUNE_WITH_AVX2_VARIANT void reductionsToGains (float* data, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -55,6 +69,7 @@ void Ducker::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     peakReleaseCoeff = std::exp (-1.0f / ((float) sampleRate * 0.03f));
+    depthDb.setLength ((int) std::lround (depthGlideSeconds * sampleRate));
     reset();
 }
 
@@ -62,6 +77,13 @@ void Ducker::reset() noexcept
 {
     envelope = 0.0f;
     reductionDb = 0.0f;
+    snapNextSettings = true;
+}
+
+void Ducker::snapParameters() noexcept
+{
+    depthDb.snapToTarget();
+    snapNextSettings = false;
 }
 
 void Ducker::setParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept
@@ -69,15 +91,19 @@ void Ducker::setParameters (float newDepthDb, float newThresholdDb, float attack
     const auto fs = (float) sampleRate;
 
     thresholdDb = newThresholdDb;
-    depthDb = std::max (newDepthDb, 0.0f);
+    depthDb.setTarget (std::max (newDepthDb, 0.0f));
     thresholdGain = std::exp (thresholdDb * dbToNeper);
     attackCoeff = smoothingCoeff (fs, attackMs);
     releaseCoeff = smoothingCoeff (fs, releaseMs);
+
+    if (snapNextSettings)
+        snapParameters();
 }
 
 float Ducker::processSample (float level) noexcept
 {
     envelope = std::max (envelope * peakReleaseCoeff, level);
+    const auto depth = depthDb.next();
 
     auto target = 0.0f;
 
@@ -85,7 +111,7 @@ float Ducker::processSample (float level) noexcept
     if (envelope > thresholdGain)
     {
         const auto overDb = emberlune::logOf (envelope) * neperToDb - thresholdDb;
-        target = std::min (overDb / 24.0f, 1.0f) * depthDb;
+        target = std::min (overDb / 24.0f, 1.0f) * depth;
     }
 
     const auto coeff = target > reductionDb ? attackCoeff : releaseCoeff;
@@ -120,15 +146,29 @@ void Ducker::process (float* data, int numSamples) noexcept
     // Nothing reduced and nothing to reduce (the level stayed at or below the threshold,
     // or the depth is 0, which makes every target 0): the smoother stays at 0 and every
     // gain is exactly 1.
-    if (reductionDb == 0.0f && (! everAbove || depthDb == 0.0f))
+    if (reductionDb == 0.0f && (! everAbove || (depthDb.getCurrent() == 0.0f && ! depthDb.isGliding())))
     {
         reductionDb = 0.0f;
         std::fill_n (data, numSamples, 1.0f);
+        depthDb.skip (numSamples);
         return;
     }
 
-    // Targets: independent per sample, so this pass runs as vector code.
-    levelsToTargets (data, numSamples, thresholdGain, thresholdDb, depthDb);
+    // Targets: independent per sample, so this pass runs as vector code; while the
+    // depth glides, a stretch at a time with its depths laid out first.
+    if (! depthDb.isGliding())
+    {
+        levelsToTargets (data, numSamples, thresholdGain, thresholdDb, depthDb.getCurrent());
+    }
+    else
+    {
+        for (int start = 0; start < numSamples; start += glideChunkLength)
+        {
+            const auto n = std::min (glideChunkLength, numSamples - start);
+            depthDb.fill (depthChunk.data(), n);
+            levelsToGlidingTargets (data + start, n, thresholdGain, thresholdDb, depthChunk.data());
+        }
+    }
 
     // The attack/release smoother: serial. (Its choices stay plain comparisons: here,
     // on the loop's critical path, masking through integer registers costs more than

@@ -1,23 +1,37 @@
 #pragma once
 
+#include "LinearGlide.h"
+
+#include <array>
+
 /** Gain computer for ducking the reverb under the dry input: a peak follower with
     instant attack and a 30 ms release, a reduction that grows linearly in dB from 0
     at the threshold to the full depth 24 dB above it, smoothed with separate attack
-    and release times. One gain per sample, 1.0 exactly while nothing is reduced. */
+    and release times. One gain per sample, 1.0 exactly while nothing is reduced.
+
+    A new depth glides there over `depthGlideSeconds` (a jump while the reverb is held
+    down would step its level at once); the first after prepare or reset, and any after
+    snapParameters, applies at once. */
 class Ducker
 {
 public:
+    static constexpr double depthGlideSeconds = 0.05;
+
     void prepare (double newSampleRate) noexcept;
     void reset() noexcept;
     void setParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept;
+    /** Ends a depth glide in progress at its target. */
+    void snapParameters() noexcept;
+    bool isGliding() const noexcept           { return depthDb.isGliding(); }
     float processSample (float level) noexcept;
     /** Turns a block of levels into gains in place: exactly what processSample gives
         for each level in turn, computed in passes so that only the two recursive
         smoothers run one sample at a time. */
     void process (float* levelsInGainsOut, int numSamples) noexcept;
 
-    // Read-only views for tests and diagnostics.
-    float getDepthDb() const noexcept          { return depthDb; }
+    // Read-only views for tests and diagnostics. The depth is the one last set, where a
+    // glide in progress is heading.
+    float getDepthDb() const noexcept          { return depthDb.getTarget(); }
     float getThresholdDb() const noexcept      { return thresholdDb; }
     float getThresholdGain() const noexcept    { return thresholdGain; }
     float getAttackCoeff() const noexcept      { return attackCoeff; }
@@ -32,8 +46,12 @@ public:
     static constexpr float neperToDb = 8.685889f;
 
 private:
+    static constexpr int glideChunkLength = 256;
+
     double sampleRate = 44100.0;
-    float depthDb = 24.0f;
+    LinearGlide depthDb { 24.0f };
+    bool snapNextSettings = true;
+    std::array<float, glideChunkLength> depthChunk {};
     float thresholdDb = -40.0f;
     float thresholdGain = 0.01f;
     float attackCoeff = 0.0f;

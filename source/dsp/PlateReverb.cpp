@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -99,6 +100,10 @@ void PlateReverb::prepare (double newSampleRate)
     decayAllpassLeft.setMinimumLength (layout.decayLeft + maxChunkLength);
     decayAllpassRight.setMinimumLength (layout.decayRight + maxChunkLength);
 
+    const auto glideLength = (int) std::lround (glideSeconds * sampleRate);
+    for (auto* glide : { &decayGain, &dampingCoeff, &diffusion, &modDepthSamples })
+        glide->setLength (glideLength);
+
     reset();
 }
 
@@ -108,6 +113,7 @@ void PlateReverb::reset() noexcept
     lfoSin = 0.0f;
     lfoCos = 1.0f;
     aligned = false;
+    snapNextSettings = true;
 }
 
 int PlateReverb::getMemorySize() const noexcept
@@ -139,22 +145,25 @@ void PlateReverb::setParameters (float decaySeconds, float damping, float newDif
 {
     const auto fs = (float) sampleRate;
 
-    decayGain = std::clamp (std::exp (-decayConstant / std::max (decaySeconds, 0.01f)), 0.0f, 0.9999f);
+    decayGain.setTarget (std::clamp (std::exp (-decayConstant / std::max (decaySeconds, 0.01f)), 0.0f, 0.9999f));
 
     if (damping < 0.0f || std::min (damping, 1.0f) <= 0.0f)
     {
-        dampingCoeff = 1.0f;
+        dampingCoeff.setTarget (1.0f);
     }
     else
     {
         // 20 kHz for the lightest damping down to 500 Hz at full damping.
         auto fc = 20000.0f * std::pow (0.025f, std::min (damping, 1.0f));
         fc = std::min (fc, 0.45f * fs);
-        dampingCoeff = 1.0f - std::exp (-twoPi * fc / fs);
+        dampingCoeff.setTarget (1.0f - std::exp (-twoPi * fc / fs));
     }
 
-    diffusion = std::clamp (newDiffusion, 0.0f, 1.0f);
-    modDepthSamples = rateScale * 24.0f * std::clamp (modDepth, 0.0f, 1.0f);
+    diffusion.setTarget (std::clamp (newDiffusion, 0.0f, 1.0f));
+    modDepthSamples.setTarget (rateScale * 24.0f * std::clamp (modDepth, 0.0f, 1.0f));
+
+    if (snapNextSettings)
+        snapParameters();
 
     modRateHz = std::max (newModRateHz, 0.0f);
     const auto w = modRateHz * twoPi / fs;
@@ -162,8 +171,25 @@ void PlateReverb::setParameters (float decaySeconds, float damping, float newDif
     lfoStepCos = std::cos (w);
 }
 
+void PlateReverb::snapParameters() noexcept
+{
+    for (auto* glide : { &decayGain, &dampingCoeff, &diffusion, &modDepthSamples })
+        glide->snapToTarget();
+
+    snapNextSettings = false;
+}
+
+bool PlateReverb::isGliding() const noexcept
+{
+    return decayGain.isGliding() || dampingCoeff.isGliding() || diffusion.isGliding() || modDepthSamples.isGliding();
+}
+
 namespace
 {
+/** A setting's value at sample i of a chunk: a constant, or one value per sample. */
+inline float at (float value, int) noexcept               { return value; }
+inline float at (const float* values, int i) noexcept     { return values[i]; }
+
 std::int64_t floorToAnchor (std::int64_t position) noexcept
 {
     const auto spacing = (std::int64_t) PlateReverb::anchorSpacing;
@@ -210,7 +236,13 @@ void PlateReverb::alignModulation (std::int64_t elapsedSamples) noexcept
 void PlateReverb::process (float* left, float* right, int numSamples) noexcept
 {
     for (int start = 0; start < numSamples; start += chunkLength)
-        processChunk (left + start, right + start, std::min (chunkLength, numSamples - start));
+    {
+        const auto n = std::min (chunkLength, numSamples - start);
+        if (isGliding())
+            processChunk<const float*> (left + start, right + start, n);
+        else
+            processChunk<float> (left + start, right + start, n);
+    }
 
     // An aligned oscillator is put back on the unit circle at its anchors. A free one
     // gets one Newton step per block, which pulls its amplitude back to 1 against
@@ -223,12 +255,48 @@ void PlateReverb::process (float* left, float* right, int numSamples) noexcept
     lfoCos *= c;
 }
 
+template <typename Setting>
 void PlateReverb::processChunk (float* left, float* right, int n) noexcept
 {
-    const auto gIn1 = 0.75f * diffusion;
-    const auto gIn2 = 0.625f * diffusion;
-    const auto gMod = 0.7f * diffusion;
-    const auto gDecay = 0.5f * diffusion;
+    // The settings for this chunk: constants, or while any of them glides, every one
+    // as a value per sample, as a sample-by-sample loop would take them.
+    constexpr auto gliding = std::is_pointer_v<Setting>;
+    Setting gIn1, gIn2, gMod, gDecay, coeffs, gains, depths;
+
+    if constexpr (gliding)
+    {
+        decayGain.fill (gainChunk.data(), n);
+        dampingCoeff.fill (dampingChunk.data(), n);
+        modDepthSamples.fill (depthChunk.data(), n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto d = diffusion.next();
+            diffuserGain1[(size_t) i] = 0.75f * d;
+            diffuserGain2[(size_t) i] = 0.625f * d;
+            modulatedGain[(size_t) i] = 0.7f * d;
+            decayAllpassGain[(size_t) i] = 0.5f * d;
+        }
+
+        gIn1 = diffuserGain1.data();
+        gIn2 = diffuserGain2.data();
+        gMod = modulatedGain.data();
+        gDecay = decayAllpassGain.data();
+        coeffs = dampingChunk.data();
+        gains = gainChunk.data();
+        depths = depthChunk.data();
+    }
+    else
+    {
+        const auto d = diffusion.getCurrent();
+        gIn1 = 0.75f * d;
+        gIn2 = 0.625f * d;
+        gMod = 0.7f * d;
+        gDecay = 0.5f * d;
+        coeffs = dampingCoeff.getCurrent();
+        gains = decayGain.getCurrent();
+        depths = modDepthSamples.getCurrent();
+    }
 
     // The mono sum through the four input diffusers in series.
     for (int i = 0; i < n; ++i)
@@ -247,7 +315,7 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
     {
         const auto* fromLeft1 = tankDelayLeft1.span (now - (std::uint32_t) layout.delayLeft1);
         const auto* fromRight1 = tankDelayRight1.span (now - (std::uint32_t) layout.delayRight1);
-        const auto stepSin = lfoStepSin, stepCos = lfoStepCos, coeff = dampingCoeff, gain = decayGain;
+        const auto stepSin = lfoStepSin, stepCos = lfoStepCos;
         auto s = lfoSin, c = lfoCos;
         auto dampLeft = dampStateLeft, dampRight = dampStateRight;
 
@@ -278,6 +346,7 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
             sinChunk[(size_t) i] = s;
             cosChunk[(size_t) i] = c;
 
+            const auto coeff = at (coeffs, i), gain = at (gains, i);
             dampLeft = (1.0f - coeff) * dampLeft + coeff * fromLeft1[i];
             leftOut[(size_t) i] = dampLeft * gain;
             dampRight = (1.0f - coeff) * dampRight + coeff * fromRight1[i];
@@ -294,32 +363,34 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
     // keeps the figure-of-eight loop causal; the first sample of the chunk uses what the
     // previous chunk left.
     {
-        // Sample i of these is the branch output at sample i - 1.
+        // Sample i of these is the branch output at sample i - 1, which left the branch
+        // with the gain of that sample.
         const auto* fromRight2 = tankDelayRight2.span (now - 1 - (std::uint32_t) layout.delayRight2);
         const auto* fromLeft2 = tankDelayLeft2.span (now - 1 - (std::uint32_t) layout.delayLeft2);
-        const auto gain = decayGain;
 
         leftIn[0] = diffused[0] + rightFeedback;
         rightIn[0] = diffused[0] + leftFeedback;
         for (int i = 1; i < n; ++i)
         {
+            const auto gain = at (gains, i - 1);
             leftIn[(size_t) i] = diffused[(size_t) i] + fromRight2[i] * gain;
             rightIn[(size_t) i] = diffused[(size_t) i] + fromLeft2[i] * gain;
         }
     }
 
     const auto last = now + (std::uint32_t) n - 1;
-    rightFeedback = tankDelayRight2.read (last - (std::uint32_t) layout.delayRight2) * decayGain;
-    leftFeedback = tankDelayLeft2.read (last - (std::uint32_t) layout.delayLeft2) * decayGain;
+    const auto lastGain = at (gains, n - 1);
+    rightFeedback = tankDelayRight2.read (last - (std::uint32_t) layout.delayRight2) * lastGain;
+    leftFeedback = tankDelayLeft2.read (last - (std::uint32_t) layout.delayLeft2) * lastGain;
 
     // Each branch: modulated allpass, first delay, (damping, done above,) decay allpass,
     // second delay.
-    runModulatedAllpass (tankAllpassLeft, layout.tankAllpassLeft, gMod, sinChunk.data(), leftIn.data(), leftIn.data(), n);
+    runModulatedAllpass (tankAllpassLeft, layout.tankAllpassLeft, gMod, depths, sinChunk.data(), leftIn.data(), leftIn.data(), n);
     tankDelayLeft1.write (now, leftIn.data(), n);
     runAllpass (decayAllpassLeft, layout.decayLeft, gDecay, leftOut.data(), leftOut.data(), n);
     tankDelayLeft2.write (now, leftOut.data(), n);
 
-    runModulatedAllpass (tankAllpassRight, layout.tankAllpassRight, gMod, cosChunk.data(), rightIn.data(), rightIn.data(), n);
+    runModulatedAllpass (tankAllpassRight, layout.tankAllpassRight, gMod, depths, cosChunk.data(), rightIn.data(), rightIn.data(), n);
     tankDelayRight1.write (now, rightIn.data(), n);
     runAllpass (decayAllpassRight, layout.decayRight, gDecay, rightOut.data(), rightOut.data(), n);
     tankDelayRight2.write (now, rightOut.data(), n);
@@ -340,7 +411,8 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
     now += (std::uint32_t) n;
 }
 
-void PlateReverb::runAllpass (DelayRing& line, int delay, float g, const float* in, float* out, int n) noexcept
+template <typename Setting>
+void PlateReverb::runAllpass (DelayRing& line, int delay, Setting gains, const float* in, float* out, int n) noexcept
 {
     // A Schroeder allpass whose delay is its whole length: it reads back the node it
     // wrote `delay` samples ago.
@@ -349,6 +421,7 @@ void PlateReverb::runAllpass (DelayRing& line, int delay, float g, const float* 
 
     for (int i = 0; i < n; ++i)
     {
+        const auto g = at (gains, i);
         const auto d = delayed[i];
         const auto v = in[i] - g * d;
         node[i] = v;
@@ -358,18 +431,18 @@ void PlateReverb::runAllpass (DelayRing& line, int delay, float g, const float* 
     line.write (now, node, n);
 }
 
-void PlateReverb::runModulatedAllpass (DelayRing& line, const ModulatedLength& length, float g,
+template <typename Setting>
+void PlateReverb::runModulatedAllpass (DelayRing& line, const ModulatedLength& length, Setting gains, Setting depths,
                                        const float* modulation, const float* in, float* out, int n) noexcept
 {
     // The delay moves around its centre and is read with linear interpolation between
     // the two neighbouring samples. Even the shortest delay reaches back before the
     // chunk, so the reads can all be gathered first.
-    const auto depth = modDepthSamples;
     const auto base = length.baseDelay, lowest = length.minDelay, highest = length.maxDelay;
 
     for (int i = 0; i < n; ++i)
     {
-        auto t = modulation[i] * depth + base;
+        auto t = modulation[i] * at (depths, i) + base;
         t = t < lowest ? lowest : (t < highest ? t : highest);
         wholeDelay[(size_t) i] = (int) t;
         fraction[(size_t) i] = t - (float) wholeDelay[(size_t) i];
@@ -386,6 +459,7 @@ void PlateReverb::runModulatedAllpass (DelayRing& line, const ModulatedLength& l
 
     for (int i = 0; i < n; ++i)
     {
+        const auto g = at (gains, i);
         const auto a = nearer[(size_t) i];
         const auto d = a + (further[(size_t) i] - a) * fraction[(size_t) i];
         const auto v = in[i] - g * d;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayRing.h"
+#include "LinearGlide.h"
 
 #include <array>
 #include <cstdint>
@@ -18,6 +19,12 @@
     delays and output taps become independent, vectorisable loops, and only the
     oscillator and the damping filters remain truly serial.
 
+    A change of decay, damping, diffusion or modulation depth glides to its new value
+    over `glideSeconds`, sample by sample, since a step in a recirculating loop's gain
+    or in a delay being read is a click; the first settings after prepare or reset, and
+    any after snapParameters, apply at once. While nothing glides, the chunks run on
+    constants exactly as before.
+
     Life cycle: prepare (allocates), then per block setParameters and process.
 */
 class PlateReverb
@@ -27,6 +34,8 @@ public:
     static constexpr int numTaps = 14;
     /** Longest chunk worked through at once; shorter where a delay is shorter. */
     static constexpr int maxChunkLength = DelayRing::spanLength;
+    /** How long a changed setting takes to reach its new value. */
+    static constexpr double glideSeconds = 0.05;
 
     /** An allpass in a branch whose delay the oscillator moves between two bounds. */
     struct ModulatedLength
@@ -54,6 +63,9 @@ public:
     int getMemorySize() const noexcept;
     void setParameters (float decaySeconds, float damping, float diffusion,
                         float modDepth, float modRateHz) noexcept;
+    /** Ends every glide in progress at its target. */
+    void snapParameters() noexcept;
+    bool isGliding() const noexcept;
     void process (float* left, float* right, int numSamples) noexcept;
 
     /** Ties the oscillator to a timeline: from now on it stands where one started at
@@ -70,15 +82,16 @@ public:
         exactly; no longer than the longest chunk, so a chunk meets at most one. */
     static constexpr int anchorSpacing = maxChunkLength;
 
-    // Read-only views for tests and diagnostics.
+    // Read-only views for tests and diagnostics. The settings are the ones last set,
+    // where a glide in progress is heading.
     double getSampleRate() const noexcept        { return sampleRate; }
     float getRateScale() const noexcept          { return rateScale; }
     const Layout& getLayout() const noexcept     { return layout; }
     int getChunkLength() const noexcept          { return chunkLength; }
-    float getDecayGain() const noexcept          { return decayGain; }
-    float getDampingCoeff() const noexcept       { return dampingCoeff; }
-    float getDiffusion() const noexcept          { return diffusion; }
-    float getModDepthSamples() const noexcept    { return modDepthSamples; }
+    float getDecayGain() const noexcept          { return decayGain.getTarget(); }
+    float getDampingCoeff() const noexcept       { return dampingCoeff.getTarget(); }
+    float getDiffusion() const noexcept          { return diffusion.getTarget(); }
+    float getModDepthSamples() const noexcept    { return modDepthSamples.getTarget(); }
     float getLfoSin() const noexcept             { return lfoSin; }
     float getLfoCos() const noexcept             { return lfoCos; }
     float getLfoStepSin() const noexcept         { return lfoStepSin; }
@@ -90,10 +103,15 @@ public:
 private:
     using Chunk = std::array<float, maxChunkLength>;
 
+    /** Settings as constants (`float`) for the chunk, or as one value per sample
+        (`const float*`) while they glide. */
+    template <typename Setting>
     void processChunk (float* left, float* right, int n) noexcept;
     void exactOscillator (std::int64_t position, float& sine, float& cosine) const noexcept;
-    void runAllpass (DelayRing& line, int delay, float g, const float* in, float* out, int n) noexcept;
-    void runModulatedAllpass (DelayRing& line, const ModulatedLength& length, float g,
+    template <typename Setting>
+    void runAllpass (DelayRing& line, int delay, Setting g, const float* in, float* out, int n) noexcept;
+    template <typename Setting>
+    void runModulatedAllpass (DelayRing& line, const ModulatedLength& length, Setting g, Setting depth,
                               const float* modulation, const float* in, float* out, int n) noexcept;
     static void sumTaps (float* out, const std::array<const float*, 7>& taps, int n) noexcept;
 
@@ -112,10 +130,8 @@ private:
 
     float dampStateLeft = 0.0f, dampStateRight = 0.0f;
     float leftFeedback = 0.0f, rightFeedback = 0.0f;
-    float decayGain = 0.5f;
-    float dampingCoeff = 1.0f;
-    float diffusion = 0.7f;
-    float modDepthSamples = 4.0f;
+    LinearGlide decayGain { 0.5f }, dampingCoeff { 1.0f }, diffusion { 0.7f }, modDepthSamples { 4.0f };
+    bool snapNextSettings = true;
     float lfoSin = 0.0f, lfoCos = 1.0f;
     float lfoStepSin = 0.0f, lfoStepCos = 1.0f;
     float modRateHz = 0.0f;
@@ -126,5 +142,7 @@ private:
     Chunk diffused {}, scratch {}, sinChunk {}, cosChunk {};
     Chunk leftIn {}, rightIn {}, leftOut {}, rightOut {};
     Chunk fraction {}, nearer {}, further {};
+    Chunk gainChunk {}, dampingChunk {}, depthChunk {};
+    Chunk diffuserGain1 {}, diffuserGain2 {}, modulatedGain {}, decayAllpassGain {};
     std::array<int, maxChunkLength> wholeDelay {};
 };

@@ -12,9 +12,16 @@ void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
     plate.prepare (sampleRate);
 
     preDelaySize = (int) (std::max (1.0, std::ceil (maxPreDelaySeconds * sampleRate)) + 1.0);
-    preDelaySamples = 0;
+    preDelaySamples = targetPreDelaySamples = nextPreDelaySamples = 0;
+    fading = false;
     // A chunk is written before it is read, so the line holds a chunk beyond its longest delay.
     preDelay.setMinimumLength (preDelaySize + PlateReverb::maxChunkLength);
+    fadeLength = std::max (1, (int) std::lround (preDelayFadeSeconds * sampleRate));
+    // A raised cosine: it leaves and arrives with zero slope, so back-to-back fades (a
+    // sweep) join without a kink.
+    fadeWeights.assign ((size_t) fadeLength, 1.0f);
+    for (int k = 0; k < fadeLength; ++k)
+        fadeWeights[(size_t) k] = (float) (0.5 - 0.5 * std::cos (3.141592653589793 * (double) k / (double) fadeLength));
 
     // A tail has died once the output has stayed below the floor, with silence coming
     // in, for longer than any sample can stay inside the reverb without reaching a tap.
@@ -23,8 +30,14 @@ void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
 
+    const auto toneGlideLength = (int) std::lround (toneGlideSeconds * sampleRate);
+    lowCutLog.setLength (toneGlideLength);
+    highCutLog.setLength (toneGlideLength);
     setToneFilterFrequencies (250.0f, 12000.0f);
-    samplesSinceToneChange = minSamplesBetweenToneChanges;
+    targetLowCutHz = 250.0f;
+    targetHighCutHz = 12000.0f;
+    lowCutLog.snapTo (std::log (limitLowCut (targetLowCutHz)));
+    highCutLog.snapTo (std::log (limitHighCut (targetHighCutHz)));
 
     reset();
 }
@@ -35,9 +48,20 @@ void ReverbEngine::reset() noexcept
     preDelay.clear();
     quietSamples = 0;
     empty = true;
+    snapNextSettings = true;
 
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
+}
+
+float ReverbEngine::limitLowCut (float hz) const noexcept
+{
+    return hz < 10.0f ? 10.0f : std::min (0.49f * (float) sampleRate, hz);
+}
+
+float ReverbEngine::limitHighCut (float hz) const noexcept
+{
+    return hz < 20.0f ? 20.0f : std::min (0.49f * (float) sampleRate, hz);
 }
 
 void ReverbEngine::setParameters (const ReverbParams& params) noexcept
@@ -47,34 +71,123 @@ void ReverbEngine::setParameters (const ReverbParams& params) noexcept
 
     const auto seconds = std::clamp (params.preDelayMs * 0.001f, 0.0f, (float) maxPreDelaySeconds);
     const auto n = (int) ((float) sampleRate * seconds);
-    preDelaySamples = n < 0 ? 0 : std::min (n, preDelaySize - 1);
+    targetPreDelaySamples = n < 0 ? 0 : std::min (n, preDelaySize - 1);
 
+    // The logarithms are only worth taking when a cutoff moved.
+    if (! emberlune::nearlyEqual (params.lowCutHz, targetLowCutHz))
+    {
+        targetLowCutHz = params.lowCutHz;
+        lowCutLog.setTarget (std::log (limitLowCut (targetLowCutHz)));
+    }
+
+    if (! emberlune::nearlyEqual (params.highCutHz, targetHighCutHz))
+    {
+        targetHighCutHz = params.highCutHz;
+        highCutLog.setTarget (std::log (limitHighCut (targetHighCutHz)));
+    }
+
+    if (snapNextSettings)
+        snapParameters();
+}
+
+void ReverbEngine::snapParameters() noexcept
+{
+    plate.snapParameters();
+
+    preDelaySamples = nextPreDelaySamples = targetPreDelaySamples;
+    fading = false;
+
+    lowCutLog.snapToTarget();
+    highCutLog.snapToTarget();
     // The coefficient makers evaluate tangents: only pay for them when a cutoff moved.
-    if ((! emberlune::nearlyEqual (params.lowCutHz, lastLowCutHz)
-         || ! emberlune::nearlyEqual (params.highCutHz, lastHighCutHz))
-        && samplesSinceToneChange >= minSamplesBetweenToneChanges)
-        setToneFilterFrequencies (params.lowCutHz, params.highCutHz);
+    if (! emberlune::nearlyEqual (targetLowCutHz, lastLowCutHz) || ! emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz))
+        setToneFilterFrequencies (targetLowCutHz, targetHighCutHz);
+
+    snapNextSettings = false;
+}
+
+bool ReverbEngine::isGliding() const noexcept
+{
+    return plate.isGliding() || fading || preDelaySamples != targetPreDelaySamples
+        || lowCutLog.isGliding() || highCutLog.isGliding()
+        || ! emberlune::nearlyEqual (targetLowCutHz, lastLowCutHz) || ! emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz);
 }
 
 void ReverbEngine::setToneFilterFrequencies (float lowCutHz, float highCutHz) noexcept
 {
     lastLowCutHz = lowCutHz;
     lastHighCutHz = highCutHz;
-    samplesSinceToneChange = 0;
     ++toneUpdateCount;
 
-    const auto limit = 0.49f * (float) sampleRate;
-    const auto lc = lowCutHz < 10.0f ? 10.0f : std::min (limit, lowCutHz);
-    const auto hc = highCutHz < 20.0f ? 20.0f : std::min (limit, highCutHz);
-
     using Coeffs = juce::dsp::IIR::ArrayCoefficients<float>;
-    const auto highPass = Coeffs::makeHighPass (sampleRate, lc);
-    const auto lowPass = Coeffs::makeLowPass (sampleRate, hc);
+    const auto highPass = Coeffs::makeHighPass (sampleRate, limitLowCut (lowCutHz));
+    const auto lowPass = Coeffs::makeLowPass (sampleRate, limitHighCut (highCutHz));
 
     lowCutLeft.setCoefficients (highPass);
     lowCutRight.setCoefficients (highPass);
     highCutLeft.setCoefficients (lowPass);
     highCutRight.setCoefficients (lowPass);
+}
+
+void ReverbEngine::crossfadePreDelay (float* out, int n) noexcept
+{
+    // Sample by sample, since a crossfade may end within the chunk and the next begin:
+    // each reads the old and the new delay and blends them.
+    for (int i = 0; i < n; ++i)
+    {
+        if (! fading && targetPreDelaySamples != preDelaySamples)
+        {
+            nextPreDelaySamples = targetPreDelaySamples;
+            fadePosition = 0;
+            fading = true;
+        }
+
+        const auto position = preDelayNow + (std::uint32_t) i;
+
+        if (! fading)
+        {
+            out[i] = preDelay.read (position - (std::uint32_t) preDelaySamples);
+        }
+        else if (++fadePosition >= fadeLength)
+        {
+            preDelaySamples = nextPreDelaySamples;
+            fading = false;
+            out[i] = preDelay.read (position - (std::uint32_t) preDelaySamples);
+        }
+        else
+        {
+            const auto from = preDelay.read (position - (std::uint32_t) preDelaySamples);
+            const auto to = preDelay.read (position - (std::uint32_t) nextPreDelaySamples);
+            out[i] = from + (to - from) * fadeWeights[(size_t) fadePosition];
+        }
+    }
+}
+
+void ReverbEngine::runToneFilters (float* left, float* right, int numSamples) noexcept
+{
+    // Steady cutoffs: the whole block at once.
+    if (! lowCutLog.isGliding() && ! highCutLog.isGliding()
+        && emberlune::nearlyEqual (targetLowCutHz, lastLowCutHz) && emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz))
+    {
+        processToneFilterChain (lowCutLeft, lowCutRight, highCutLeft, highCutRight, left, right, numSamples);
+        return;
+    }
+
+    // Gliding: one sample at a time, each section exactly as the block-wise chain would
+    // run it, with new coefficients for every sample (steps every few samples would be
+    // heard as zipper noise). The last lands on the target's own coefficients.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = highCutLeft.processSample (lowCutLeft.processSample (left[i]));
+        right[i] = highCutRight.processSample (lowCutRight.processSample (right[i]));
+
+        lowCutLog.next();
+        highCutLog.next();
+        const auto low = lowCutLog.isGliding() ? std::exp (lowCutLog.getCurrent()) : targetLowCutHz;
+        const auto high = highCutLog.isGliding() ? std::exp (highCutLog.getCurrent()) : targetHighCutHz;
+        if (! (low == lastLowCutHz && high == lastHighCutHz))
+            setToneFilterFrequencies (low, high);
+    }
 }
 
 void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
@@ -99,21 +212,28 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         silentInput = silentInput && ! nonZero;
 
         preDelay.write (preDelayNow, m, n);
-        const auto* delayed = preDelay.span (preDelayNow - (std::uint32_t) preDelaySamples);
 
-        for (int i = 0; i < n; ++i)
+        if (fading || targetPreDelaySamples != preDelaySamples)
         {
-            l[i] = delayed[i];
-            r[i] = delayed[i];
+            crossfadePreDelay (l, n);
+            std::copy_n (l, n, r);
+        }
+        else
+        {
+            const auto* delayed = preDelay.span (preDelayNow - (std::uint32_t) preDelaySamples);
+
+            for (int i = 0; i < n; ++i)
+            {
+                l[i] = delayed[i];
+                r[i] = delayed[i];
+            }
         }
         preDelayNow += (std::uint32_t) n;
     }
 
     empty = empty && silentInput;
     plate.process (left, right, numSamples);
-    samplesSinceToneChange = std::min (samplesSinceToneChange + std::max (numSamples, 0), minSamplesBetweenToneChanges);
-
-    processToneFilterChain (lowCutLeft, lowCutRight, highCutLeft, highCutRight, left, right, numSamples);
+    runToneFilters (left, right, numSamples);
 
     // Only a silent input can end a tail, so only then is the output's level needed.
     auto peak = 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayRing.h"
+#include "LinearGlide.h"
 #include "PlateReverb.h"
 #include "ReverbParams.h"
 #include "ToneFilter.h"
@@ -9,20 +10,24 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 /** Turns a stereo block into the fully wet reverb in place: mono sum, predelay of up
-    to 200 ms, the plate, then a high-pass and a low-pass per output channel. */
+    to 200 ms, the plate, then a high-pass and a low-pass per output channel.
+
+    Settings move without clicks: the plate glides its own (see PlateReverb); a new
+    predelay crossfades from the old delay to the new one over `preDelayFadeSeconds`,
+    so the reverb is delayed differently but never bends in pitch; and the cutoffs glide
+    on a logarithmic scale over `toneGlideSeconds`, the filters taking new coefficients
+    at every sample while they do. The first settings after prepare or reset, and
+    any after snapParameters, apply at once. While nothing moves the engine runs on
+    constants exactly as it would without any of this. */
 class ReverbEngine
 {
 public:
     static constexpr double maxPreDelaySeconds = 0.2;
-    /** A cutoff change reaches the filters at most once in this many samples. Swapping
-        the coefficients of filters whose poles sit near the unit circle (a low cut at
-        20 Hz, a high cut near Nyquist) every few samples can pump them up without
-        bound; with a short rest between swaps they stay at the level of their input.
-        Hosts' blocks are longer than this, so automation arrives as before; only
-        changes faster than this wait for the rest to end. */
-    static constexpr int minSamplesBetweenToneChanges = 64;
+    static constexpr double preDelayFadeSeconds = 0.02;
+    static constexpr double toneGlideSeconds = 0.05;
 
     /** Below this level (about -400 dBFS) a tail that gets no more input is over. */
     static constexpr float tailFloor = 1.0e-20f;
@@ -32,6 +37,9 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset() noexcept;
     void setParameters (const ReverbParams& params) noexcept;
+    /** Ends every glide and crossfade in progress at its target. */
+    void snapParameters() noexcept;
+    bool isGliding() const noexcept;
     void process (float* left, float* right, int numSamples) noexcept;
     /** Ties the plate's modulation to a timeline at this position, or lets it run on
         freely again (see PlateReverb::alignModulation). */
@@ -47,6 +55,7 @@ public:
 
     // Read-only views for tests and diagnostics.
     const PlateReverb& getPlate() const noexcept       { return plate; }
+    /** The delay the predelay reads at (while it crossfades, the one it leaves). */
     int getPreDelaySamples() const noexcept            { return preDelaySamples; }
     /** Samples the predelay remembers: its longest delay plus the one being written. */
     int getPreDelaySize() const noexcept               { return preDelaySize; }
@@ -57,17 +66,31 @@ public:
     const ToneFilter& getHighCut (int channel) const noexcept  { return channel == 0 ? highCutLeft : highCutRight; }
 
 private:
+    void crossfadePreDelay (float* out, int n) noexcept;
+    void runToneFilters (float* left, float* right, int numSamples) noexcept;
+    /** The cutoffs as they are applied: within the range the filters allow. */
+    float limitLowCut (float hz) const noexcept;
+    float limitHighCut (float hz) const noexcept;
+
     double sampleRate = 44100.0;
     PlateReverb plate;
     DelayRing preDelay;
     std::uint32_t preDelayNow = 0;
     int preDelaySamples = 0, preDelaySize = 1;
+    // The crossfade: towards nextPreDelaySamples, at step fadePosition of fadeLength;
+    // targetPreDelaySamples is where the next one goes once this one is over.
+    int targetPreDelaySamples = 0, nextPreDelaySamples = 0;
+    int fadePosition = 0, fadeLength = 1;
+    std::vector<float> fadeWeights = std::vector<float> (1, 1.0f); // the new delay's share, by step
+    bool fading = false;
     std::array<float, PlateReverb::maxChunkLength> mono {};
     ToneFilter lowCutLeft, lowCutRight;   // high-pass
     ToneFilter highCutLeft, highCutRight; // low-pass
-    float lastLowCutHz = -1.0f, lastHighCutHz = -1.0f;
-    int samplesSinceToneChange = 0;
+    float lastLowCutHz = -1.0f, lastHighCutHz = -1.0f;       // what the filters hold
+    float targetLowCutHz = -1.0f, targetHighCutHz = -1.0f;   // where they glide to
+    LinearGlide lowCutLog, highCutLog; // natural logarithms of the cutoffs in Hz
     int quietSamples = 0, quietSamplesBeforeClearing = 1;
     int toneUpdateCount = 0;
     bool empty = true;
+    bool snapNextSettings = true;
 };

@@ -86,6 +86,9 @@ void EmberluneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     mixSmoothed.reset (sampleRate, mixRampSeconds);
     mixSmoothed.setCurrentAndTargetValue (mixValue->load() * 0.01f);
 
+    processedShare.setLength ((int) std::lround (bypassFadeSeconds * sampleRate));
+    bypassSettlePending = true;
+
     ensureScratchCapacity (maximumExpectedSamplesPerBlock);
     duckingDb.store (0.0f);
     transportRolling = false;
@@ -107,9 +110,20 @@ void EmberluneAudioProcessor::ensureScratchCapacity (int numSamples)
     mixValues.resize ((size_t) numSamples);
     wetMono.resize ((size_t) numSamples);
     duckedWetMono.resize ((size_t) numSamples);
+    shareValues.resize ((size_t) numSamples);
 }
 
 void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, 1.0f);
+}
+
+void EmberluneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, 0.0f);
+}
+
+void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float processedTarget)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -140,11 +154,20 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     std::copy (left, left + n, dryL);
     std::copy (right, right + n, dryR);
 
+    // Settings glide to new values, so that automation and presets never click, except
+    // where nothing can be heard to glide: while the reverb holds nothing at all (before
+    // the first sound, after a tail has died), and after a restored state, from which
+    // playback starts as from a fresh instance.
+    const auto restored = snapSettingsPending.exchange (false);
+    const auto snapSettings = restored || reverb.isEmpty();
+
     const auto duckOn = duckEnabledValue->load() > 0.5f;
     ducker.setParameters (duckOn ? duckDepthValue->load() : 0.0f,
                           duckThresholdValue->load(),
                           duckAttackValue->load(),
                           duckReleaseValue->load());
+    if (snapSettings)
+        ducker.snapParameters();
 
     auto blockPeak = 0.0f;
 
@@ -179,6 +202,8 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     params.highCutHz    = highCutValue->load();
 
     reverb.setParameters (params);
+    if (snapSettings)
+        reverb.snapParameters();
     followTimeline (n);
     reverb.process (left, right, n);
 
@@ -186,6 +211,8 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         pushAnalysis (left, right, n);
 
     mixSmoothed.setTargetValue (mixValue->load() * 0.01f);
+    if (restored)
+        mixSmoothed.setCurrentAndTargetValue (mixSmoothed.getTargetValue());
 
     // The mix: while it glides, its per-sample values come first (the smoother is
     // serial), then one pass applies them; otherwise it is one number for the block.
@@ -213,6 +240,38 @@ void EmberluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         mixInto ([mixes] (int i) { return mixes[i]; });
     else
         mixInto ([steadyMix] (int) { return steadyMix; });
+
+    // The host's bypass, and the return from it. The first block after prepare starts
+    // in whichever state the host asks for.
+    processedShare.setTarget (processedTarget);
+    if (bypassSettlePending)
+    {
+        processedShare.snapToTarget();
+        bypassSettlePending = false;
+    }
+    crossfadeWithDry (left, right, dryL, dryR, n);
+}
+
+void EmberluneAudioProcessor::crossfadeWithDry (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept
+{
+    if (! processedShare.isGliding())
+    {
+        if (processedShare.getCurrent() == 0.0f)
+        {
+            std::copy (dryL, dryL + n, left);
+            std::copy (dryR, dryR + n, right);
+        }
+        return;
+    }
+
+    auto* shares = shareValues.data();
+    processedShare.fill (shares, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = dryL[i] + (left[i] - dryL[i]) * shares[i];
+        right[i] = dryR[i] + (right[i] - dryR[i]) * shares[i];
+    }
 }
 
 bool EmberluneAudioProcessor::readKeyLevels (const juce::AudioBuffer<float>& buffer, float* levels) const noexcept
@@ -431,6 +490,7 @@ void EmberluneAudioProcessor::setStateInformation (const void* data, int sizeInB
     }
 
     apvts.replaceState (clean);
+    snapSettingsPending.store (true);
 
     // The parameter state passes on only values that differ from the ones it last saw,
     // and a host may have left a parameter between two of those: a switch at 0.5037

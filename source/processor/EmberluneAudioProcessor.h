@@ -3,6 +3,7 @@
 #include "AnalysisFifo.h"
 
 #include "dsp/Ducker.h"
+#include "dsp/LinearGlide.h"
 #include "dsp/ReverbEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,6 +25,10 @@ public:
     void releaseResources() override;
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
+    /** The host's bypass: the reverb runs on as ever, and the output crossfades to the
+        dry input over `bypassFadeSeconds`, and back again when processing resumes. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -59,8 +64,13 @@ private:
     ReverbEngine reverb;
     Ducker ducker;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
+    // 1 while processing, 0 while bypassed, in between while switching.
+    LinearGlide processedShare { 1.0f };
+    bool bypassSettlePending = true;
+    // Set by a state restore: the next block starts at the restored values, no glide.
+    std::atomic<bool> snapSettingsPending { false };
     juce::AudioBuffer<float> dryBuffer;
-    std::vector<float> duckGains, mixValues, wetMono, duckedWetMono;
+    std::vector<float> duckGains, mixValues, wetMono, duckedWetMono, shareValues;
 
     // Whether the host's transport was playing at the last block, where the next block
     // would continue from, and whether the modulation waits to be put in step with it.
@@ -80,11 +90,16 @@ public:
     std::atomic<bool> keyInUse { false };
 
     static constexpr double mixRampSeconds = 0.02;
+    static constexpr double bypassFadeSeconds = 0.02;
 
 private:
     static BusesProperties makeBuses();
     void holdLegalValues();
     void ensureScratchCapacity (int numSamples);
+    /** processBlock and processBlockBypassed: everything, then the crossfade towards
+        the processed share's target (1 processing, 0 bypassed). */
+    void process (juce::AudioBuffer<float>& buffer, float processedTarget);
+    void crossfadeWithDry (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept;
     void followTimeline (int numSamples) noexcept;
     /** Writes the sidechain's level per sample (the larger channel's magnitude) and
         returns true while the host feeds it; otherwise leaves the levels alone. */

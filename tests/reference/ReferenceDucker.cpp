@@ -16,13 +16,21 @@ void ReferenceDucker::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     peakReleaseCoeff = std::exp (-1.0f / ((float) sampleRate * 0.03f));
+    depthDb.setLength ((int) std::lround (0.05 * sampleRate));
     reset();
+}
+
+void ReferenceDucker::snapParameters() noexcept
+{
+    depthDb.snapToTarget();
+    snapNextSettings = false;
 }
 
 void ReferenceDucker::reset() noexcept
 {
     envelope = 0.0f;
     reductionDb = 0.0f;
+    snapNextSettings = true;
 }
 
 void ReferenceDucker::setParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept
@@ -30,15 +38,19 @@ void ReferenceDucker::setParameters (float newDepthDb, float newThresholdDb, flo
     const auto fs = (float) sampleRate;
 
     thresholdDb = newThresholdDb;
-    depthDb = std::max (newDepthDb, 0.0f);
+    depthDb.setTarget (std::max (newDepthDb, 0.0f));
     thresholdGain = std::exp (thresholdDb * dbToNeper);
     attackCoeff = smoothingCoeff (fs, attackMs);
     releaseCoeff = smoothingCoeff (fs, releaseMs);
+
+    if (snapNextSettings)
+        snapParameters();
 }
 
 float ReferenceDucker::processSample (float level) noexcept
 {
     envelope = std::max (envelope * peakReleaseCoeff, level);
+    const auto depth = depthDb.next();
 
     auto target = 0.0f;
 
@@ -46,7 +58,7 @@ float ReferenceDucker::processSample (float level) noexcept
     if (envelope > thresholdGain)
     {
         const auto overDb = std::log (envelope) * neperToDb - thresholdDb;
-        target = std::min (overDb / 24.0f, 1.0f) * depthDb;
+        target = std::min (overDb / 24.0f, 1.0f) * depth;
     }
 
     const auto coeff = target > reductionDb ? attackCoeff : releaseCoeff;

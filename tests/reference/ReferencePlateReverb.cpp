@@ -78,6 +78,10 @@ void ReferencePlateReverb::prepare (double newSampleRate)
     for (size_t n = 0; n < outputTaps.size(); ++n)
         outputTaps[n] = std::min (scaledLength (tapSpecs[n].line) - 1, scaledLength (tapSpecs[n].reference));
 
+    const auto glideLength = (int) std::lround (0.05 * sampleRate);
+    for (auto* glide : { &decayGain, &dampingCoeff, &diffusion, &modDepthSamples })
+        glide->setLength (glideLength);
+
     reset();
 }
 
@@ -86,6 +90,14 @@ void ReferencePlateReverb::reset() noexcept
     clearSignal();
     lfoSin = 0.0f;
     lfoCos = 1.0f;
+    snapNextSettings = true;
+}
+
+void ReferencePlateReverb::snapParameters() noexcept
+{
+    for (auto* glide : { &decayGain, &dampingCoeff, &diffusion, &modDepthSamples })
+        glide->snapToTarget();
+    snapNextSettings = false;
 }
 
 int ReferencePlateReverb::getMemorySize() const noexcept
@@ -120,22 +132,25 @@ void ReferencePlateReverb::setParameters (float decaySeconds, float damping, flo
 {
     const auto fs = (float) sampleRate;
 
-    decayGain = std::clamp (std::exp (-decayConstant / std::max (decaySeconds, 0.01f)), 0.0f, 0.9999f);
+    decayGain.setTarget (std::clamp (std::exp (-decayConstant / std::max (decaySeconds, 0.01f)), 0.0f, 0.9999f));
 
     if (damping < 0.0f || std::min (damping, 1.0f) <= 0.0f)
     {
-        dampingCoeff = 1.0f;
+        dampingCoeff.setTarget (1.0f);
     }
     else
     {
         // 20 kHz for the lightest damping down to 500 Hz at full damping.
         auto fc = 20000.0f * std::pow (0.025f, std::min (damping, 1.0f));
         fc = std::min (fc, 0.45f * fs);
-        dampingCoeff = 1.0f - std::exp (-twoPi * fc / fs);
+        dampingCoeff.setTarget (1.0f - std::exp (-twoPi * fc / fs));
     }
 
-    diffusion = std::clamp (newDiffusion, 0.0f, 1.0f);
-    modDepthSamples = rateScale * 24.0f * std::clamp (modDepth, 0.0f, 1.0f);
+    diffusion.setTarget (std::clamp (newDiffusion, 0.0f, 1.0f));
+    modDepthSamples.setTarget (rateScale * 24.0f * std::clamp (modDepth, 0.0f, 1.0f));
+
+    if (snapNextSettings)
+        snapParameters();
 
     const auto w = std::max (modRateHz, 0.0f) * twoPi / fs;
     lfoStepSin = std::sin (w);
@@ -144,15 +159,19 @@ void ReferencePlateReverb::setParameters (float decaySeconds, float damping, flo
 
 void ReferencePlateReverb::process (float* left, float* right, int numSamples) noexcept
 {
-    const auto gIn1 = 0.75f * diffusion;
-    const auto gIn2 = 0.625f * diffusion;
-    const auto gMod = 0.7f * diffusion;
-    const auto gDecay = 0.5f * diffusion;
-
     const auto& t = outputTaps;
 
     for (int i = 0; i < numSamples; ++i)
     {
+        const auto diffusionNow = diffusion.next();
+        const auto gIn1 = 0.75f * diffusionNow;
+        const auto gIn2 = 0.625f * diffusionNow;
+        const auto gMod = 0.7f * diffusionNow;
+        const auto gDecay = 0.5f * diffusionNow;
+        const auto decayGainNow = decayGain.next();
+        const auto dampingNow = dampingCoeff.next();
+        const auto depthNow = modDepthSamples.next();
+
         auto diffused = (left[i] + right[i]) * 0.5f;
         diffused = inputDiffusers[0].process (diffused, gIn1);
         diffused = inputDiffusers[1].process (diffused, gIn1);
@@ -168,20 +187,20 @@ void ReferencePlateReverb::process (float* left, float* right, int numSamples) n
 
         // Each branch takes the other's output from the previous sample, which keeps
         // the figure-of-eight loop causal.
-        auto l = tankAllpassLeft.process (diffused + rightFeedback, gMod, lfoSin, modDepthSamples);
+        auto l = tankAllpassLeft.process (diffused + rightFeedback, gMod, lfoSin, depthNow);
         l = tankDelayLeft1.process (l);
-        dampStateLeft = (1.0f - dampingCoeff) * dampStateLeft + dampingCoeff * l;
-        l = decayAllpassLeft.process (dampStateLeft * decayGain, gDecay);
+        dampStateLeft = (1.0f - dampingNow) * dampStateLeft + dampingNow * l;
+        l = decayAllpassLeft.process (dampStateLeft * decayGainNow, gDecay);
         l = tankDelayLeft2.process (l);
 
-        auto r = tankAllpassRight.process (diffused + leftFeedback, gMod, lfoCos, modDepthSamples);
+        auto r = tankAllpassRight.process (diffused + leftFeedback, gMod, lfoCos, depthNow);
         r = tankDelayRight1.process (r);
-        dampStateRight = (1.0f - dampingCoeff) * dampStateRight + dampingCoeff * r;
-        r = decayAllpassRight.process (dampStateRight * decayGain, gDecay);
+        dampStateRight = (1.0f - dampingNow) * dampStateRight + dampingNow * r;
+        r = decayAllpassRight.process (dampStateRight * decayGainNow, gDecay);
         r = tankDelayRight2.process (r);
 
-        rightFeedback = r * decayGain;
-        leftFeedback = l * decayGain;
+        rightFeedback = r * decayGainNow;
+        leftFeedback = l * decayGainNow;
 
         left[i] = 0.6f * (tankDelayRight1.tap (t[1]) + tankDelayRight1.tap (t[0])
                           - decayAllpassRight.tap (t[2]) + tankDelayRight2.tap (t[3])

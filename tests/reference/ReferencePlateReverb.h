@@ -4,6 +4,8 @@
 #include "FixedDelay.h"
 #include "ModulatedAllpass.h"
 
+#include "dsp/LinearGlide.h"
+
 #include <array>
 
 /** The plate exactly as first written, one sample at a time through its elements. It is
@@ -13,6 +15,10 @@
     recirculating branches, and the stereo output is summed from fourteen taps inside
     the branches. Lengths are given at a reference rate of 29761 Hz and scaled to the
     running rate. The output is fully wet.
+
+    Changed settings glide to their new values sample by sample (decay gain, damping,
+    diffusion and modulation depth each take their next value at the start of every
+    sample), except the first after prepare or reset and any after snapParameters.
 
     Life cycle: prepare (allocates), then per block setParameters and process.
 */
@@ -30,6 +36,7 @@ public:
     int getMemorySize() const noexcept;
     void setParameters (float decaySeconds, float damping, float diffusion,
                         float modDepth, float modRateHz) noexcept;
+    void snapParameters() noexcept;
     void process (float* left, float* right, int numSamples) noexcept;
 
     // Read-only views for tests and diagnostics.
@@ -45,10 +52,10 @@ public:
     const Allpass& getDecayAllpassLeft() const noexcept             { return decayAllpassLeft; }
     const Allpass& getDecayAllpassRight() const noexcept            { return decayAllpassRight; }
     const std::array<int, numTaps>& getOutputTaps() const noexcept  { return outputTaps; }
-    float getDecayGain() const noexcept                             { return decayGain; }
-    float getDampingCoeff() const noexcept                          { return dampingCoeff; }
-    float getDiffusion() const noexcept                             { return diffusion; }
-    float getModDepthSamples() const noexcept                       { return modDepthSamples; }
+    float getDecayGain() const noexcept                             { return decayGain.getTarget(); }
+    float getDampingCoeff() const noexcept                          { return dampingCoeff.getTarget(); }
+    float getDiffusion() const noexcept                             { return diffusion.getTarget(); }
+    float getModDepthSamples() const noexcept                       { return modDepthSamples.getTarget(); }
     float getLfoSin() const noexcept                                { return lfoSin; }
     float getLfoCos() const noexcept                                { return lfoCos; }
     float getLfoStepSin() const noexcept                            { return lfoStepSin; }
@@ -68,10 +75,8 @@ private:
     Allpass decayAllpassLeft, decayAllpassRight;
     std::array<int, numTaps> outputTaps {};
     float leftFeedback = 0.0f, rightFeedback = 0.0f;
-    float decayGain = 0.5f;
-    float dampingCoeff = 1.0f;
-    float diffusion = 0.7f;
-    float modDepthSamples = 4.0f;
+    LinearGlide decayGain { 0.5f }, dampingCoeff { 1.0f }, diffusion { 0.7f }, modDepthSamples { 4.0f };
+    bool snapNextSettings = true;
     float lfoSin = 0.0f, lfoCos = 1.0f;
     float lfoStepSin = 0.0f, lfoStepCos = 1.0f;
 };

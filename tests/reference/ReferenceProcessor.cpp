@@ -39,9 +39,14 @@ void ReferenceProcessor::process (juce::AudioBuffer<float>& buffer, bool monoInp
     std::copy (left, left + n, dryL);
     std::copy (right, right + n, dryR);
 
+    // Settings glide, but for where nothing can be heard to glide: an empty reverb.
+    const auto snapSettings = reverb.isEmpty();
+
     const auto duckOn = value (ParamIDs::duckEnabled) > 0.5f;
     ducker.setParameters (duckOn ? value (ParamIDs::duckDepth) : 0.0f, value (ParamIDs::duckThreshold),
                           value (ParamIDs::duckAttack), value (ParamIDs::duckRelease));
+    if (snapSettings)
+        ducker.snapParameters();
 
     auto minGain = 1.0f;
     blockPeak = 0.0f;
@@ -69,6 +74,8 @@ void ReferenceProcessor::process (juce::AudioBuffer<float>& buffer, bool monoInp
     params.highCutHz    = value (ParamIDs::highCut);
 
     reverb.setParameters (params);
+    if (snapSettings)
+        reverb.snapParameters();
     reverb.process (left, right, n);
 
     mixSmoothed.setTargetValue (value (ParamIDs::mix) * 0.01f);

@@ -1,6 +1,7 @@
 #include "ReferenceReverbEngine.h"
 
 #include "dsp/NearlyEqual.h"
+#include "dsp/ReverbEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,9 @@ void ReferenceReverbEngine::prepare (double newSampleRate, int /*maximumBlockSiz
 
     const auto preDelaySize = std::max (1.0, std::ceil (maxPreDelaySeconds * sampleRate)) + 1.0;
     preDelay.setSize ((int) preDelaySize, 0);
+    targetPreDelaySamples = nextPreDelaySamples = 0;
+    fading = false;
+    fadeLength = std::max (1, (int) std::lround (0.02 * sampleRate));
 
     // A tail has died once the output has stayed below the floor, with silence coming
     // in, for longer than any sample can stay inside the reverb without reaching a tap.
@@ -20,8 +24,14 @@ void ReferenceReverbEngine::prepare (double newSampleRate, int /*maximumBlockSiz
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
 
+    const auto toneGlideLength = (int) std::lround (ReverbEngine::toneGlideSeconds * sampleRate);
+    lowCutLog.setLength (toneGlideLength);
+    highCutLog.setLength (toneGlideLength);
     setToneFilterFrequencies (250.0f, 12000.0f);
-    samplesSinceToneChange = minSamplesBetweenToneChanges;
+    targetLowCutHz = 250.0f;
+    targetHighCutHz = 12000.0f;
+    lowCutLog.snapTo (std::log (limitLowCut (targetLowCutHz)));
+    highCutLog.snapTo (std::log (limitHighCut (targetHighCutHz)));
 
     reset();
 }
@@ -31,6 +41,8 @@ void ReferenceReverbEngine::reset() noexcept
     plate.reset();
     preDelay.clear();
     quietSamples = 0;
+    empty = true;
+    snapNextSettings = true;
 
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
@@ -43,29 +55,45 @@ void ReferenceReverbEngine::setParameters (const ReverbParams& params) noexcept
 
     const auto seconds = std::clamp (params.preDelayMs * 0.001f, 0.0f, (float) maxPreDelaySeconds);
     const auto n = (int) ((float) sampleRate * seconds);
-    preDelay.delaySamples = n < 0 ? 0 : std::min (n, preDelay.size - 1);
+    targetPreDelaySamples = n < 0 ? 0 : std::min (n, preDelay.size - 1);
 
-    // The coefficient makers evaluate tangents: only pay for them when a cutoff moved.
-    if ((! emberlune::nearlyEqual (params.lowCutHz, lastLowCutHz)
-         || ! emberlune::nearlyEqual (params.highCutHz, lastHighCutHz))
-        && samplesSinceToneChange >= minSamplesBetweenToneChanges)
-        setToneFilterFrequencies (params.lowCutHz, params.highCutHz);
+    if (! emberlune::nearlyEqual (params.lowCutHz, targetLowCutHz))
+    {
+        targetLowCutHz = params.lowCutHz;
+        lowCutLog.setTarget (std::log (limitLowCut (targetLowCutHz)));
+    }
+
+    if (! emberlune::nearlyEqual (params.highCutHz, targetHighCutHz))
+    {
+        targetHighCutHz = params.highCutHz;
+        highCutLog.setTarget (std::log (limitHighCut (targetHighCutHz)));
+    }
+
+    if (snapNextSettings)
+        snapParameters();
+}
+
+void ReferenceReverbEngine::snapParameters() noexcept
+{
+    plate.snapParameters();
+    preDelay.delaySamples = nextPreDelaySamples = targetPreDelaySamples;
+    fading = false;
+    lowCutLog.snapToTarget();
+    highCutLog.snapToTarget();
+    if (! emberlune::nearlyEqual (targetLowCutHz, lastLowCutHz) || ! emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz))
+        setToneFilterFrequencies (targetLowCutHz, targetHighCutHz);
+    snapNextSettings = false;
 }
 
 void ReferenceReverbEngine::setToneFilterFrequencies (float lowCutHz, float highCutHz) noexcept
 {
     lastLowCutHz = lowCutHz;
     lastHighCutHz = highCutHz;
-    samplesSinceToneChange = 0;
     ++toneUpdateCount;
 
-    const auto limit = 0.49f * (float) sampleRate;
-    const auto lc = lowCutHz < 10.0f ? 10.0f : std::min (limit, lowCutHz);
-    const auto hc = highCutHz < 20.0f ? 20.0f : std::min (limit, highCutHz);
-
     using Coeffs = juce::dsp::IIR::ArrayCoefficients<float>;
-    const auto highPass = Coeffs::makeHighPass (sampleRate, lc);
-    const auto lowPass = Coeffs::makeLowPass (sampleRate, hc);
+    const auto highPass = Coeffs::makeHighPass (sampleRate, limitLowCut (lowCutHz));
+    const auto lowPass = Coeffs::makeLowPass (sampleRate, limitHighCut (highCutHz));
 
     lowCutLeft.setCoefficients (highPass);
     lowCutRight.setCoefficients (highPass);
@@ -81,14 +109,43 @@ void ReferenceReverbEngine::process (float* left, float* right, int numSamples) 
     {
         const auto m = (left[i] + right[i]) * 0.5f;
         silentInput = silentInput && m == 0.0f;
-        const auto y = preDelay.process (m);
+
+        if (! fading && targetPreDelaySamples != preDelay.delaySamples)
+        {
+            nextPreDelaySamples = targetPreDelaySamples;
+            fadePosition = 0;
+            fading = true;
+        }
+
+        auto y = preDelay.process (m);
+
+        if (fading)
+        {
+            if (++fadePosition >= fadeLength)
+            {
+                preDelay.delaySamples = nextPreDelaySamples;
+                fading = false;
+                y = preDelay.tap (preDelay.delaySamples);
+            }
+            else
+            {
+                const auto w = (float) (0.5 - 0.5 * std::cos (3.141592653589793 * (double) fadePosition / (double) fadeLength));
+                y = y + (preDelay.tap (nextPreDelaySamples) - y) * w;
+            }
+        }
+
         left[i] = y;
         right[i] = y;
     }
 
+    empty = empty && silentInput;
     plate.process (left, right, numSamples);
-    samplesSinceToneChange = std::min (samplesSinceToneChange + std::max (numSamples, 0), minSamplesBetweenToneChanges);
 
+    const auto toneGliding = lowCutLog.isGliding() || highCutLog.isGliding()
+                          || ! emberlune::nearlyEqual (targetLowCutHz, lastLowCutHz)
+                          || ! emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz);
+
+    // Only a silent input can end a tail, so only then is the output's level needed.
     auto peak = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
@@ -96,6 +153,16 @@ void ReferenceReverbEngine::process (float* left, float* right, int numSamples) 
         left[i] = highCutLeft.processSample (lowCutLeft.processSample (left[i]));
         right[i] = highCutRight.processSample (lowCutRight.processSample (right[i]));
         peak = std::max (peak, std::max (std::abs (left[i]), std::abs (right[i])));
+
+        if (toneGliding)
+        {
+            lowCutLog.next();
+            highCutLog.next();
+            const auto low = lowCutLog.isGliding() ? std::exp (lowCutLog.getCurrent()) : targetLowCutHz;
+            const auto high = highCutLog.isGliding() ? std::exp (highCutLog.getCurrent()) : targetHighCutHz;
+            if (! (low == lastLowCutHz && high == lastHighCutHz))
+                setToneFilterFrequencies (low, high);
+        }
     }
 
     // Left alone, a decaying tail takes half a minute to sink from full scale to the
@@ -111,5 +178,6 @@ void ReferenceReverbEngine::process (float* left, float* right, int numSamples) 
         for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
             f->reset();
         quietSamples = 0;
+        empty = true;
     }
 }

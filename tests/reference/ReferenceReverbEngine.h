@@ -2,27 +2,25 @@
 
 #include "FixedDelay.h"
 #include "ReferencePlateReverb.h"
+#include "dsp/LinearGlide.h"
 #include "dsp/ReverbParams.h"
 #include "dsp/ToneFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-/** The engine exactly as first written, one sample at a time; the reference for
-    ReverbEngine's block-wise code.
+#include <algorithm>
+
+/** The engine written one sample at a time; the reference for ReverbEngine's
+    block-wise code.
 
     Turns a stereo block into the fully wet reverb in place: mono sum, predelay of up
-    to 200 ms, the plate, then a high-pass and a low-pass per output channel. */
+    to 200 ms, the plate, then a high-pass and a low-pass per output channel. A new
+    predelay crossfades from the old delay to the new one; the cutoffs glide on a
+    logarithmic scale, the filters taking new coefficients at every sample. */
 class ReferenceReverbEngine
 {
 public:
     static constexpr double maxPreDelaySeconds = 0.2;
-    /** A cutoff change reaches the filters at most once in this many samples. Swapping
-        the coefficients of filters whose poles sit near the unit circle (a low cut at
-        20 Hz, a high cut near Nyquist) every few samples can pump them up without
-        bound; with a short rest between swaps they stay at the level of their input.
-        Hosts' blocks are longer than this, so automation arrives as before; only
-        changes faster than this wait for the rest to end. */
-    static constexpr int minSamplesBetweenToneChanges = 64;
 
     /** Below this level (about -400 dBFS) a tail that gets no more input is over. */
     static constexpr float tailFloor = 1.0e-20f;
@@ -32,6 +30,9 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset() noexcept;
     void setParameters (const ReverbParams& params) noexcept;
+    void snapParameters() noexcept;
+    /** True while nothing is inside: since the last clearing only exact silence came in. */
+    bool isEmpty() const noexcept                      { return empty; }
     void process (float* left, float* right, int numSamples) noexcept;
 
     /** Recomputes the four tone filters' coefficients in place. */
@@ -47,13 +48,21 @@ public:
     const ToneFilter& getHighCut (int channel) const noexcept  { return channel == 0 ? highCutLeft : highCutRight; }
 
 private:
+    float limitLowCut (float hz) const noexcept  { return hz < 10.0f ? 10.0f : std::min (0.49f * (float) sampleRate, hz); }
+    float limitHighCut (float hz) const noexcept { return hz < 20.0f ? 20.0f : std::min (0.49f * (float) sampleRate, hz); }
+
     double sampleRate = 44100.0;
     ReferencePlateReverb plate;
     FixedDelay preDelay;
+    int targetPreDelaySamples = 0, nextPreDelaySamples = 0, fadePosition = 0, fadeLength = 1;
+    bool fading = false;
     ToneFilter lowCutLeft, lowCutRight;   // high-pass
     ToneFilter highCutLeft, highCutRight; // low-pass
     float lastLowCutHz = -1.0f, lastHighCutHz = -1.0f;
-    int samplesSinceToneChange = 0;
+    float targetLowCutHz = -1.0f, targetHighCutHz = -1.0f;
+    LinearGlide lowCutLog, highCutLog;
     int quietSamples = 0, quietSamplesBeforeClearing = 1;
     int toneUpdateCount = 0;
+    bool empty = true;
+    bool snapNextSettings = true;
 };
