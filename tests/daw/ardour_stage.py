@@ -10,7 +10,10 @@ session twice, each time in a new process, and exports again. It checks that eve
 parameter comes back as it was set, that the three exports of a session are identical to
 the bit, that the still VST3 session's exports equal our own JUCE-hosted VST3 host's
 render of the same input with the same settings, and that the LV2 exports equal the
-VST3 exports with the same settings.
+VST3 exports with the same settings. A fourth session plays a steady tone through the
+VST3 with automation lanes on Pre-Delay (swept) and Decay (switched): its exports must
+be identical too, and the moves must add no click, by the energy they add above 2 kHz
+in 10 ms windows against the output's level (at most -80 dB).
 
 Ardour 7.3 itself corrupts its heap around an export, with or without a plug-in: it
 now and then aborts at the end of one, and now and then spoils one sample in every
@@ -74,6 +77,23 @@ STILL = with_overrides({"Mod Depth": (0.0, 0.0), "Ducking": (0.0, 0.0)})
 MOVING = with_overrides({})
 
 
+def normalised(value, start, end, skew):
+    """A plain value as the host sees it, by the parameter's range (JUCE's skewed range)."""
+    return ((value - start) / (end - start)) ** skew
+
+
+# A steady tone through the wet reverb alone, nothing else moving and both cuts open, as
+# the click measure wants; Pre-Delay swept from 0 to 200 ms between 1 s and 3 s, Decay
+# switched from 2 s to 30 s at 3.5 s.
+TONE_SECONDS = 6.0
+AUTOMATED = with_overrides({"Mix": (1.0, 100.0), "Mod Depth": (0.0, 0.0), "Ducking": (0.0, 0.0),
+                            "Low Cut": (0.0, 20.0), "High Cut": (1.0, 20000.0),
+                            "Pre-Delay": (0.0, 0.0), "Decay": (normalised(2.0, 0.1, 30.0, 0.4), 2.0)})
+DECAY_2S = normalised(2.0, 0.1, 30.0, 0.4)
+LANES = [f"Pre-Delay@1.0:0.0,3.0:1.0", f"Decay@3.5:{DECAY_2S!r},3.5005:1.0"]
+CLICK_LIMIT_DB = -80.0
+
+
 class StageFailure(Exception):
     pass
 
@@ -85,6 +105,52 @@ def log(text):
 def died_of_signal(returncode):
     # Negative when Python saw the signal itself; 128 + N when a shell reported it.
     return returncode < 0 or 128 < returncode <= 128 + 64
+
+
+def make_tone(path, seconds):
+    """A 220 Hz tone at half scale, faded in and out over 100 ms so that it adds nothing
+    above 2 kHz itself."""
+    frames = int(seconds * RATE)
+    fade = int(0.1 * RATE)
+    left = []
+    for i in range(frames):
+        edge = min(i, frames - 1 - i)
+        gain = 0.5 - 0.5 * math.cos(math.pi * edge / fade) if edge < fade else 1.0
+        left.append(0.5 * gain * math.sin(2.0 * math.pi * 220.0 * i / RATE))
+    write_float_wav(path, [left, left], RATE)
+
+
+def worst_click_db(samples, start, end):
+    """The broadband energy above 2 kHz in the worst 10 ms window of [start, end) frames
+    of an interleaved stereo export, in dB against the output's mean square over the same
+    stretch: an eighth-order Butterworth high-pass in double precision (four sections)."""
+    k = math.tan(math.pi * 2000.0 / RATE)
+    sections = []
+    for n in range(1, 5):
+        q = 1.0 / (2.0 * math.cos(math.pi * (2 * n - 1) / 16.0))
+        norm = 1.0 / (1.0 + k / q + k * k)
+        sections.append((norm, -2.0 * norm, norm, 2.0 * (k * k - 1.0) * norm, (1.0 - k / q + k * k) * norm))
+    frames = len(samples) // 2
+    end = min(end, frames)
+    high = [0.0] * end
+    level = 0.0
+    for c in range(2):
+        state = [[0.0, 0.0] for _ in sections]
+        for i in range(end):
+            x = samples[2 * i + c]
+            y = x
+            for (b0, b1, b2, a1, a2), s in zip(sections, state):
+                out = b0 * y + s[0]
+                s[0] = b1 * y - a1 * out + s[1]
+                s[1] = b2 * y - a2 * out
+                y = out
+            high[i] += y * y
+            if i >= start:
+                level += x * x
+    level /= max(1, end - start)
+    window = int(0.01 * RATE)
+    worst = max(sum(high[w:w + window]) / window for w in range(start, end - window + 1, window))
+    return 10.0 * math.log10(max(worst, 1e-30) / level)
 
 
 def make_input(path):
@@ -165,7 +231,7 @@ class Ardour:
         return ["ardour7-lua", os.path.join(HERE, script), *args]
 
 
-def session_exports(ardour, folder, fmt, plugin, input_wav, values):
+def session_exports(ardour, folder, fmt, plugin, input_wav, values, lanes=()):
     """Makes, saves and reopens one session; returns its three exports' paths and what
     the reopened sessions said of the parameters."""
     root = os.path.join(ardour.work, folder)
@@ -178,7 +244,7 @@ def session_exports(ardour, folder, fmt, plugin, input_wav, values):
     subprocess.run([sys.executable, os.path.join(HERE, "inject_input.py"), base, name, input_wav,
                     str(TAIL_SECONDS)], check=True, stdout=subprocess.DEVNULL)
 
-    args = [f"{n}={v!r}" for n, v in values]
+    args = [f"{n}={v!r}" for n, v in values] + list(lanes)
 
     def insert():
         return ardour.step("insert, set, save, export", base, work,
@@ -350,6 +416,27 @@ def main():
                                            f"but the plug-in held {held[name]!r}")
             log("  every parameter came back as the plug-in held it, in both reopened sessions")
         results[label] = settle_exports(ardour, paths, redo)[0]
+
+    log("VST3, automation lanes on Pre-Delay and Decay:")
+    tone_wav = os.path.join(work, "tone.wav")
+    make_tone(tone_wav, TONE_SECONDS)
+    values = [(name, n) for name, n, _ in AUTOMATED]
+    paths, redo, _ = session_exports(ardour, "vst3-automated", "VST3", "Emberlune", tone_wav, values, LANES)
+    automated = settle_exports(ardour, paths, redo)[0]
+    worst = worst_click_db(automated, int(0.5 * RATE), int((TONE_SECONDS - 0.2) * RATE))
+    log(f"  the automated moves add at most {worst:.1f} dB above 2 kHz in any 10 ms (limit {CLICK_LIMIT_DB:g} dB)")
+    if worst > CLICK_LIMIT_DB:
+        raise StageFailure(f"the automated export clicks: {worst:.1f} dB above 2 kHz in its worst 10 ms")
+    # The lanes played: at 2 s of decay the tail would sink some 75 dB in the 5 s after the
+    # tone; at 30 s it stays within a few dB.
+    def mean_square(a, b):
+        part = automated[2 * int(a * RATE):2 * int(b * RATE)]
+        return sum(x * x for x in part) / max(1, len(part))
+    tail_db = 10.0 * math.log10(max(mean_square(TONE_SECONDS + TAIL_SECONDS - 0.5, TONE_SECONDS + TAIL_SECONDS), 1e-30)
+                                / mean_square(4.0, 5.0))
+    log(f"  the tail's last half second stands {tail_db:.1f} dB against the tone (Decay automated to 30 s)")
+    if tail_db < -20.0:
+        raise StageFailure(f"the Decay lane did not play: the tail fell {-tail_db:.1f} dB")
 
     log("against other hosts:")
     compare("VST3 still against our own VST3 host",
