@@ -229,3 +229,55 @@ TEST (Automation, TheHostsBypassCrossfadesBothWays)
         }
     }
 }
+
+namespace
+{
+/** A saved state far from the defaults, as a host's preset or an undo brings it back;
+    the modulation still, so that instances that idled differently sound the same. */
+juce::MemoryBlock distantState()
+{
+    EmberluneAudioProcessor source;
+    for (auto [id, value] : { std::pair { ParamIDs::predelay, 150.0f }, { ParamIDs::decay, 20.0f },
+                              { ParamIDs::lowCut, 800.0f }, { ParamIDs::highCut, 2000.0f },
+                              { ParamIDs::diffusion, 10.0f }, { ParamIDs::damping, 90.0f },
+                              { ParamIDs::mix, 60.0f }, { ParamIDs::modDepth, 0.0f } })
+        setParam (source, id, value);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    return state;
+}
+} // namespace
+
+TEST (Automation, ARestoredStateStartsAtOnce)
+{
+    const auto state = distantState();
+
+    // Into an instance that has been running on silence, as when a host loads a project:
+    // what comes out is exactly what a fresh instance that started with the state gives,
+    // the mix included.
+    const auto rate = 48000.0;
+    EmberluneAudioProcessor idled, fresh;
+    fresh.setStateInformation (state.getData(), (int) state.getSize());
+    idled.prepareToPlay (rate, 512);
+    fresh.prepareToPlay (rate, 512);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> silence (2, 512);
+    for (int b = 0; b < 40; ++b)
+    {
+        silence.clear();
+        idled.processBlock (silence, midi);
+    }
+    idled.setStateInformation (state.getData(), (int) state.getSize());
+
+    auto a = tone (rate), b = tone (rate);
+    for (int start = 0; start + 512 <= a.getNumSamples(); start += 512)
+    {
+        juce::AudioBuffer<float> viewA (a.getArrayOfWritePointers(), 2, start, 512);
+        juce::AudioBuffer<float> viewB (b.getArrayOfWritePointers(), 2, start, 512);
+        idled.processBlock (viewA, midi);
+        fresh.processBlock (viewB, midi);
+    }
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << ch << ":" << i;
+}

@@ -242,7 +242,7 @@ TEST (BlockProcessing, EngineMatchesThePerSampleReferenceIncludingTheEndOfATail)
 TEST (BlockProcessing, DuckerBlockGivesWhatItGivesSampleBySample)
 {
     // Levels that cross the threshold both ways, sit on it, overflow and are not
-    // numbers; settings from no depth to full.
+    // numbers; settings from no depth to full, and depths changing between blocks.
     std::vector<float> levels;
     for (auto level : testSignal (20000, 12))
         levels.push_back (std::abs (level));
@@ -265,12 +265,22 @@ TEST (BlockProcessing, DuckerBlockGivesWhatItGivesSampleBySample)
                 d->setParameters (s.depth, s.threshold, s.attack, s.release);
             }
 
+            // Every third block a new depth, which both glide to.
             auto gains = levels;
             std::vector<float> expected;
-            for (auto level : levels)
-                expected.push_back (reference.processSample (level));
-
-            forEachBlock ((int) gains.size(), blockSize, 13, [&] (int start, int n) { fast.process (gains.data() + start, n); });
+            int blockIndex = 0;
+            forEachBlock ((int) gains.size(), blockSize, 13, [&] (int start, int n)
+            {
+                if (++blockIndex % 3 == 0)
+                {
+                    const float depths[] { s.depth, 36.0f, 0.0f };
+                    for (auto* d : { &fast, &reference })
+                        d->setParameters (depths[(blockIndex / 3) % 3], s.threshold, s.attack, s.release);
+                }
+                for (int i = start; i < start + n; ++i)
+                    expected.push_back (reference.processSample (levels[(size_t) i]));
+                fast.process (gains.data() + start, n);
+            });
 
             EXPECT_TRUE (sameBits (gains.data(), expected.data(), (int) gains.size()));
             EXPECT_EQ (fast.getReductionDb(), reference.getReductionDb());

@@ -77,6 +77,8 @@ void Ducker::reset() noexcept
 {
     envelope = 0.0f;
     reductionDb = 0.0f;
+    // Nothing glides on from before; the next settings apply at once as well.
+    snapParameters();
     snapNextSettings = true;
 }
 

@@ -113,6 +113,8 @@ void PlateReverb::reset() noexcept
     lfoSin = 0.0f;
     lfoCos = 1.0f;
     aligned = false;
+    // Nothing glides on from before; the next settings apply at once as well.
+    snapParameters();
     snapNextSettings = true;
 }
 

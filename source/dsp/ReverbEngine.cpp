@@ -48,10 +48,13 @@ void ReverbEngine::reset() noexcept
     preDelay.clear();
     quietSamples = 0;
     empty = true;
-    snapNextSettings = true;
 
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
+
+    // Nothing glides on from before; the next settings apply at once as well.
+    snapParameters();
+    snapNextSettings = true;
 }
 
 float ReverbEngine::limitLowCut (float hz) const noexcept

@@ -155,9 +155,10 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     std::copy (right, right + n, dryR);
 
     // Settings glide to new values, so that automation and presets never click, except
-    // where nothing can be heard to glide: while the reverb holds nothing at all (before
+    // where nothing can be heard to glide, while the reverb holds nothing at all (before
     // the first sound, after a tail has died), and after a restored state, from which
-    // playback starts as from a fresh instance.
+    // playback starts as from a fresh instance that began with it, the mix included:
+    // a host that reopens a project, or renders it again, gets the same samples.
     const auto restored = snapSettingsPending.exchange (false);
     const auto snapSettings = restored || reverb.isEmpty();
 
@@ -490,7 +491,6 @@ void EmberluneAudioProcessor::setStateInformation (const void* data, int sizeInB
     }
 
     apvts.replaceState (clean);
-    snapSettingsPending.store (true);
 
     // The parameter state passes on only values that differ from the ones it last saw,
     // and a host may have left a parameter between two of those: a switch at 0.5037
@@ -505,6 +505,7 @@ void EmberluneAudioProcessor::setStateInformation (const void* data, int sizeInB
         }
 
     holdLegalValues();
+    snapSettingsPending.store (true);
 }
 
 bool EmberluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

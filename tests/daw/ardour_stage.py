@@ -427,8 +427,17 @@ def main():
     log(f"  the automated moves add at most {worst:.1f} dB above 2 kHz in any 10 ms (limit {CLICK_LIMIT_DB:g} dB)")
     if worst > CLICK_LIMIT_DB:
         raise StageFailure(f"the automated export clicks: {worst:.1f} dB above 2 kHz in its worst 10 ms")
-    # The lanes played: at 2 s of decay the tail would sink some 75 dB in the 5 s after the
-    # tone; at 30 s it stays within a few dB.
+    # The lanes played. Until the Pre-Delay lane moves at 1 s the export is our own host's
+    # render of the same settings held still, to the bit, and it parts from it before the
+    # Decay lane moves at 3.5 s.
+    still, _ = host_render(host, bundle, tone_wav, AUTOMATED, work)
+    parted = next((i for i in range(min(len(still), len(automated))) if still[i] != automated[i]), None)
+    if parted is None or not RATE <= parted // 2 < int(3.5 * RATE):
+        raise StageFailure(f"the Pre-Delay lane did not play from 1 s: the export parts from a still render "
+                           f"at {'no frame' if parted is None else f'{parted // 2 / RATE:.3f} s'}")
+    log(f"  the export follows a still render to the bit until {parted // 2 / RATE:.3f} s (Pre-Delay lane from 1 s)")
+    # At 2 s of decay the tail would sink some 75 dB in the 5 s after the tone; at 30 s it
+    # stays within a few dB.
     def mean_square(a, b):
         part = automated[2 * int(a * RATE):2 * int(b * RATE)]
         return sum(x * x for x in part) / max(1, len(part))

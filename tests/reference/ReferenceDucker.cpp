@@ -30,6 +30,7 @@ void ReferenceDucker::reset() noexcept
 {
     envelope = 0.0f;
     reductionDb = 0.0f;
+    snapParameters();
     snapNextSettings = true;
 }
 

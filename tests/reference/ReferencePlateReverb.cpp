@@ -90,6 +90,7 @@ void ReferencePlateReverb::reset() noexcept
     clearSignal();
     lfoSin = 0.0f;
     lfoCos = 1.0f;
+    snapParameters();
     snapNextSettings = true;
 }
 

@@ -42,10 +42,12 @@ void ReferenceReverbEngine::reset() noexcept
     preDelay.clear();
     quietSamples = 0;
     empty = true;
-    snapNextSettings = true;
 
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
+
+    snapParameters();
+    snapNextSettings = true;
 }
 
 void ReferenceReverbEngine::setParameters (const ReverbParams& params) noexcept
