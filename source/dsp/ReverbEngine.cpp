@@ -111,8 +111,12 @@ void ReverbEngine::snapParameters() noexcept
 
 bool ReverbEngine::isGliding() const noexcept
 {
-    return plate.isGliding() || fading || preDelaySamples != targetPreDelaySamples
-        || lowCutLog.isGliding() || highCutLog.isGliding()
+    return plate.isGliding() || fading || preDelaySamples != targetPreDelaySamples || toneFiltersGliding();
+}
+
+bool ReverbEngine::toneFiltersGliding() const noexcept
+{
+    return lowCutLog.isGliding() || highCutLog.isGliding()
         || ! emberlune::nearlyEqual (targetLowCutHz, lastLowCutHz) || ! emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz);
 }
 
@@ -169,8 +173,7 @@ void ReverbEngine::crossfadePreDelay (float* out, int n) noexcept
 void ReverbEngine::runToneFilters (float* left, float* right, int numSamples) noexcept
 {
     // Steady cutoffs: the whole block at once.
-    if (! lowCutLog.isGliding() && ! highCutLog.isGliding()
-        && emberlune::nearlyEqual (targetLowCutHz, lastLowCutHz) && emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz))
+    if (! toneFiltersGliding())
     {
         processToneFilterChain (lowCutLeft, lowCutRight, highCutLeft, highCutRight, left, right, numSamples);
         return;

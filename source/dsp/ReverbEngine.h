@@ -68,6 +68,8 @@ public:
 private:
     void crossfadePreDelay (float* out, int n) noexcept;
     void runToneFilters (float* left, float* right, int numSamples) noexcept;
+    /** A cutoff glides, or its filters do not yet hold its target. */
+    bool toneFiltersGliding() const noexcept;
     /** The cutoffs as they are applied: within the range the filters allow. */
     float limitLowCut (float hz) const noexcept;
     float limitHighCut (float hz) const noexcept;
