@@ -1,5 +1,6 @@
 #include "EmberluneAudioProcessorEditor.h"
 
+#include "FolderOpener.h"
 #include "JuceCompat.h"
 #include "Palette.h"
 
@@ -16,7 +17,7 @@ struct ControlDescription
 
 // What each control does to the sound, in one sentence for its tooltip.
 constexpr ControlDescription controlDescriptions[] {
-    { "",                      "Loads one of the factory settings; shows Custom once a setting is changed." },
+    { "",                      "Loads a factory preset or one of your own; shows Custom once a setting is changed." },
     { ParamIDs::mix,           "Balance between the dry input and the reverb." },
     { ParamIDs::decay,         "Time for the tail to fall by 60 dB." },
     { ParamIDs::predelay,      "Gap between the dry sound and the start of the reverb." },
@@ -32,6 +33,17 @@ constexpr ControlDescription controlDescriptions[] {
     { ParamIDs::duckRelease,   "How fast the reverb comes back once the input falls below the threshold." },
     { ParamIDs::duckEnabled,   "Turns the ducking on or off: the reverb steps back while the input plays." },
 };
+// The shortcut keys as this system names them.
+#if JUCE_MAC
+const juce::String undoKeys = "Cmd+Z", redoKeys = "Cmd+Shift+Z";
+#else
+const juce::String undoKeys = "Ctrl+Z", redoKeys = "Ctrl+Shift+Z";
+#endif
+
+juce::String quoted (const juce::String& s)
+{
+    return "\"" + s + "\"";
+}
 } // namespace
 
 EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProcessor& p)
@@ -48,24 +60,99 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     presetLabel.setColour (juce::Label::textColourId, Palette::textSecondary);
     addAndMakeVisible (presetLabel);
 
-    const auto& presets = getFactoryPresets();
-    for (size_t i = 0; i < presets.size(); ++i)
-        presetBox.addItem (presets[i].name, (int) i + 1);
-
     presetBox.setTextWhenNothingSelected ("Custom");
     presetBox.setTitle ("Preset");
     presetBox.setTooltip (describeControl ({}));
     presetLabel.setAccessible (false); // the selector carries its name
     presetBox.onChange = [this]
     {
-        const auto index = presetBox.getSelectedId() - 1;
-        const auto& list = getFactoryPresets();
-
         // The selection stays as it is: the next tick confirms it from the parameters.
-        if (index >= 0 && index < (int) list.size())
-            applyFactoryPreset (processorRef.apvts, list[(size_t) index]);
+        loadPresetById (presetBox.getSelectedId());
     };
+    // Another instance may have saved a preset since the list was read.
+    presetBox.onPopup = [this] { refreshPresetList(); };
     addAndMakeVisible (presetBox);
+
+    struct HeaderControl
+    {
+        HeaderButton& button;
+        const char* title;
+        juce::String tooltip;
+    };
+
+    for (const auto& control : { HeaderControl { previousButton, "Previous preset", "Loads the previous preset." },
+                                 HeaderControl { nextButton, "Next preset", "Loads the next preset." },
+                                 HeaderControl { presetMenuButton, "Preset menu",
+                                                 "Saves, renames or deletes your own presets, or shows their folder." },
+                                 HeaderControl { undoButton, "Undo", "Undoes the last change made here (" + undoKeys + ")." },
+                                 HeaderControl { redoButton, "Redo", "Redoes the last change undone (" + redoKeys + ")." },
+                                 HeaderControl { compareButton, "A/B compare",
+                                                 "Switches between two settings, A and B, to compare them." },
+                                 HeaderControl { copyButton, "Copy A to B", "Copies the settings shown into the other slot." } })
+    {
+        control.button.setTitle (control.title);
+        control.button.setTooltip (control.tooltip);
+        addAndMakeVisible (control.button);
+    }
+
+    previousButton.onClick = [this] { stepPreset (-1); };
+    nextButton.onClick = [this] { stepPreset (1); };
+    presetMenuButton.onClick = [this]
+    {
+        auto menu = createPresetMenu();
+        menu.setLookAndFeel (&lookAndFeel);
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetMenuButton));
+    };
+
+    // A right-click on any of the preset controls offers the preset actions.
+    for (auto* button : { &previousButton, &nextButton, &presetMenuButton })
+        button->makeMenu = [this] { return createPresetMenu(); };
+    presetBox.onMenuClick = [this] (juce::Point<int> position)
+    {
+        auto menu = createPresetMenu();
+        const auto onScreen = presetBox.localPointToGlobal (position);
+        menu.setLookAndFeel (&lookAndFeel);
+        menu.showMenuAsync (juce::PopupMenu::Options()
+                                .withTargetComponent (&presetBox)
+                                .withTargetScreenArea ({ onScreen.x, onScreen.y, 1, 1 }));
+    };
+
+    undoButton.onClick = [this] { undo(); };
+    redoButton.onClick = [this] { redo(); };
+    for (auto* button : { &undoButton, &redoButton })
+    {
+        button->makeMenu = [this]
+        {
+            auto& history = processorRef.history;
+            juce::PopupMenu menu;
+            menu.addItem ("Undo " + history.getUndoName(), history.canUndo(), false, [this] { undo(); });
+            menu.addItem ("Redo " + history.getRedoName(), history.canRedo(), false, [this] { redo(); });
+            return menu;
+        };
+    }
+
+    compareButton.onClick = [this]
+    {
+        processorRef.abCompare.switchSlots();
+        updateHistoryControls();
+    };
+    copyButton.onClick = [this]
+    {
+        processorRef.abCompare.copyShownToOther();
+        updateHistoryControls();
+    };
+    for (auto* button : { &compareButton, &copyButton })
+    {
+        button->makeMenu = [this]
+        {
+            auto& ab = processorRef.abCompare;
+            const auto shown = AbCompare::nameOf (ab.getShownSlot()), other = AbCompare::nameOf (ab.getOtherSlot());
+            juce::PopupMenu menu;
+            menu.addItem ("Switch to " + other, [this] { compareButton.press(); });
+            menu.addItem ("Copy " + shown + " to " + other, [this] { copyButton.press(); });
+            return menu;
+        };
+    }
 
     for (auto* panel : { &reverbPanel, &modulationPanel, &tonePanel, &duckingPanel })
         addAndMakeVisible (panel);
@@ -95,10 +182,13 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     duckSwitch.setTooltip (describeControl (ParamIDs::duckEnabled));
     addAndMakeVisible (duckSwitch);
 
-    // Tab walks the controls in reading order: the preset selector, the knobs panel by
-    // panel, then the switch.
+    // Tab walks the controls in reading order: the header's from left to right, the
+    // knobs panel by panel, then the switch.
     auto focusOrder = 0;
-    presetBox.setExplicitFocusOrder (++focusOrder);
+    for (juce::Component* control : std::initializer_list<juce::Component*> {
+             &previousButton, &presetBox, &nextButton, &presetMenuButton, &undoButton, &redoButton,
+             &compareButton, &copyButton })
+        control->setExplicitFocusOrder (++focusOrder);
     for (auto* group : { &reverbKnobs, &modulationKnobs, &toneKnobs, &duckingKnobs })
         for (auto& knob : *group)
             knob->slider.setExplicitFocusOrder (++focusOrder);
@@ -115,6 +205,7 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
 
     addChildComponent (aboutPanel);
     header.onLogoClick = [this] { aboutPanel.show(); };
+    addChildComponent (presetDialog);
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
 
@@ -122,14 +213,17 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     setSize (defaultWidth, defaultHeight);
 
-    syncPresetBox();
+    refreshPresetList();
     updateDuckingControls();
+    updateHistoryControls();
     startTimerHz (10);
 }
 
 EmberluneAudioProcessorEditor::~EmberluneAudioProcessorEditor()
 {
     stopTimer();
+
+    presetBox.onPopup = nullptr;
 
     // Closed while the mouse still holds a knob: the host hears the gesture end while the
     // attachments still exist. A menu of ours still open goes too, before the look and
@@ -192,6 +286,22 @@ juce::String EmberluneAudioProcessorEditor::describeControl (const juce::String&
 
 bool EmberluneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Undo and redo, wherever the focus is in the editor: a control that has no use for
+    // the keys passes them up to here. A value box being typed in keeps them for its text.
+    const auto command = juce::ModifierKeys::commandModifier;
+    if (key == juce::KeyPress ('z', command, 0))
+    {
+        undo();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0)
+        || key == juce::KeyPress ('y', command, 0))
+    {
+        redo();
+        return true;
+    }
+
     // With the focus on the editor itself (as when its window has just been focused),
     // Tab enters the controls at the first, Shift-Tab at the last. From a control, Tab
     // is left to the framework's walk.
@@ -219,13 +329,8 @@ void EmberluneAudioProcessorEditor::resized()
 
     const auto headerArea = area.removeFromTop (38);
     header.setBounds (headerArea);
-
-    auto strip = headerArea.withWidth (std::max (0, headerArea.getWidth() - 10));
-    const auto controlY = headerArea.getY() + (headerArea.getHeight() - 24) / 2;
-    const auto boxSlot = strip.removeFromRight (200);
-    presetBox.setBounds (boxSlot.getX(), controlY, boxSlot.getWidth(), 24);
-    const auto labelSlot = strip.removeFromRight (46);
-    presetLabel.setBounds (labelSlot.getX(), controlY, std::max (0, labelSlot.getWidth() - 4), 24);
+    layoutHeader (headerArea);
+    presetDialog.setBounds (getLocalBounds());
 
     area = area.reduced (8);
     const auto bottomRow = area.removeFromBottom (rowHeight);
@@ -238,6 +343,47 @@ void EmberluneAudioProcessorEditor::resized()
     layoutRow (bottomRow, tonePanel, toneKnobs, duckingPanel, duckingKnobs);
 
     duckSwitch.setBounds (duckingPanel.getSwitchBounds() + duckingPanel.getPosition());
+}
+
+void EmberluneAudioProcessorEditor::layoutHeader (juce::Rectangle<int> headerArea)
+{
+    constexpr int controlHeight = 24, gap = 2, groupGap = 10, margin = 10;
+    constexpr int arrowWidth = 24, menuWidth = 26, undoWidth = 26, compareWidth = 46, copyWidth = 38;
+    constexpr int labelWidth = 46, minBoxWidth = 120, maxBoxWidth = 240;
+
+    const auto y = headerArea.getY() + (headerArea.getHeight() - controlHeight) / 2;
+    auto place = [y] (juce::Component& c, int x, int width) { c.setBounds (x, y, width, controlHeight); };
+
+    // At the right: undo and redo, then the A/B switch and its copy button.
+    auto x = headerArea.getRight() - margin;
+    place (copyButton, x -= copyWidth, copyWidth);
+    place (compareButton, x -= gap + compareWidth, compareWidth);
+    x -= groupGap;
+    place (redoButton, x -= undoWidth, undoWidth);
+    place (undoButton, x -= gap + undoWidth, undoWidth);
+    const auto rightGroupLeft = x - 16;
+
+    // The preset browser in the middle of the bar where there is room, and never over the
+    // product name; the "Preset" label only where it fits.
+    const auto leftLimit = headerArea.getX() + (int) std::ceil (header.getTitleRight()) + 16;
+    const auto fixedWidth = arrowWidth + gap + gap + arrowWidth + gap + menuWidth;
+    const auto room = rightGroupLeft - leftLimit;
+    const auto showLabel = room - fixedWidth - labelWidth >= minBoxWidth;
+    const auto boxWidth = juce::jlimit (minBoxWidth, maxBoxWidth, room - fixedWidth - (showLabel ? labelWidth : 0));
+    const auto groupWidth = fixedWidth + boxWidth;
+
+    auto left = headerArea.getCentreX() - groupWidth / 2;
+    left = std::min (left, rightGroupLeft - groupWidth);
+    left = std::max (left, leftLimit + (showLabel ? labelWidth : 0));
+
+    x = left;
+    place (previousButton, x, arrowWidth);
+    place (presetBox, x += arrowWidth + gap, boxWidth);
+    place (nextButton, x += boxWidth + gap, arrowWidth);
+    place (presetMenuButton, x += arrowWidth + gap, menuWidth);
+
+    presetLabel.setVisible (showLabel);
+    presetLabel.setBounds (left - labelWidth, y, labelWidth - 4, controlHeight);
 }
 
 void EmberluneAudioProcessorEditor::layoutRow (juce::Rectangle<int> row, SectionPanel& leftPanel, KnobGroup& leftGroup,
@@ -285,15 +431,250 @@ void EmberluneAudioProcessorEditor::timerCallback()
 {
     syncPresetBox();
     updateDuckingControls();
+    updateHistoryControls();
 }
 
 void EmberluneAudioProcessorEditor::syncPresetBox()
 {
-    const auto index = findMatchingFactoryPreset (processorRef.apvts);
+    // A factory preset first, then the user's in list order; id 0 clears the selection,
+    // which shows "Custom".
+    auto id = findMatchingFactoryPreset (processorRef.apvts) + 1;
 
-    // Id 0 clears the selection, which shows "Custom".
-    if (presetBox.getSelectedId() != index + 1)
-        presetBox.setSelectedId (index + 1, juce::dontSendNotification);
+    if (id == 0)
+    {
+        const auto& presets = processorRef.presetStore.getPresets();
+        for (size_t i = 0; i < presets.size(); ++i)
+        {
+            if (userPresetMatches (processorRef.apvts, presets[i]))
+            {
+                id = firstUserPresetId + (int) i;
+                break;
+            }
+        }
+    }
+
+    if (presetBox.getSelectedId() != id)
+        presetBox.setSelectedId (id, juce::dontSendNotification);
+}
+
+void EmberluneAudioProcessorEditor::updateHistoryControls()
+{
+    auto& history = processorRef.history;
+    undoButton.setEnabled (history.canUndo());
+    redoButton.setEnabled (history.canRedo());
+    undoButton.setDescription (history.canUndo() ? "Undo " + history.getUndoName() : juce::String());
+    redoButton.setDescription (history.canRedo() ? "Redo " + history.getRedoName() : juce::String());
+
+    auto& ab = processorRef.abCompare;
+    const auto shown = AbCompare::nameOf (ab.getShownSlot()), other = AbCompare::nameOf (ab.getOtherSlot());
+    const auto slot = ab.getShownSlot() == AbCompare::Slot::a ? 0 : 1;
+    compareButton.setShownSlot (slot);
+    copyButton.setShownSlot (slot);
+    compareButton.setDescription (shown + " shown");
+    copyButton.setTitle ("Copy " + shown + " to " + other);
+}
+
+void EmberluneAudioProcessorEditor::undo()
+{
+    processorRef.history.undo();
+    updateHistoryControls();
+}
+
+void EmberluneAudioProcessorEditor::redo()
+{
+    processorRef.history.redo();
+    updateHistoryControls();
+}
+
+void EmberluneAudioProcessorEditor::refreshPresetList()
+{
+    auto& store = processorRef.presetStore;
+    store.rescan();
+
+    presetBox.clear (juce::dontSendNotification);
+
+    const auto& factory = getFactoryPresets();
+    for (size_t i = 0; i < factory.size(); ++i)
+        presetBox.addItem (factory[i].name, (int) i + 1);
+
+    const auto& user = store.getPresets();
+    if (! user.empty())
+        presetBox.addSectionHeading ("User presets");
+
+    // A file that cannot be used is listed, greyed, with what is wrong with it.
+    for (size_t i = 0; i < user.size(); ++i)
+    {
+        const auto id = firstUserPresetId + (int) i;
+        presetBox.addItem (user[i].isUsable() ? user[i].name : user[i].name + " (unusable: " + user[i].problem + ")", id);
+        presetBox.setItemEnabled (id, user[i].isUsable());
+    }
+
+    syncPresetBox();
+}
+
+const UserPreset* EmberluneAudioProcessorEditor::getShownUserPreset() const
+{
+    const auto index = presetBox.getSelectedId() - firstUserPresetId;
+    const auto& user = processorRef.presetStore.getPresets();
+    return index >= 0 && index < (int) user.size() ? &user[(size_t) index] : nullptr;
+}
+
+void EmberluneAudioProcessorEditor::loadPresetById (int itemId)
+{
+    const auto& factory = getFactoryPresets();
+    const auto& user = processorRef.presetStore.getPresets();
+    auto& history = processorRef.history;
+
+    if (itemId >= 1 && itemId <= (int) factory.size())
+    {
+        const auto& preset = factory[(size_t) itemId - 1];
+        history.beginStep ("Load " + quoted (preset.name));
+        applyFactoryPreset (processorRef.apvts, preset);
+        history.endStep();
+    }
+    else if (const auto index = itemId - firstUserPresetId; index >= 0 && index < (int) user.size())
+    {
+        const auto& preset = user[(size_t) index];
+        if (! preset.isUsable())
+            return;
+
+        history.beginStep ("Load " + quoted (preset.name));
+        applyUserPreset (processorRef.apvts, preset);
+        history.endStep();
+    }
+    else
+    {
+        return;
+    }
+
+    syncPresetBox();
+    updateHistoryControls();
+}
+
+void EmberluneAudioProcessorEditor::stepPreset (int direction)
+{
+    refreshPresetList();
+
+    std::vector<int> ids;
+    for (int i = 0; i < (int) getFactoryPresets().size(); ++i)
+        ids.push_back (i + 1);
+
+    const auto& user = processorRef.presetStore.getPresets();
+    for (size_t i = 0; i < user.size(); ++i)
+        if (user[i].isUsable())
+            ids.push_back (firstUserPresetId + (int) i);
+
+    const auto n = (int) ids.size();
+    const auto at = std::find (ids.begin(), ids.end(), presetBox.getSelectedId());
+
+    // From "Custom", forward starts at the first preset and back at the last.
+    const auto next = at == ids.end() ? (direction > 0 ? 0 : n - 1)
+                                      : (((int) (at - ids.begin()) + direction) % n + n) % n;
+    loadPresetById (ids[(size_t) next]);
+}
+
+juce::PopupMenu EmberluneAudioProcessorEditor::createPresetMenu()
+{
+    refreshPresetList();
+    const auto* shown = getShownUserPreset();
+    const auto hasUserPreset = shown != nullptr;
+
+    juce::PopupMenu menu;
+    menu.addItem ("Save Preset...", [this] { askToSavePreset(); });
+    menu.addItem ("Rename...", hasUserPreset, false, [this] { askToRenamePreset(); });
+    menu.addItem ("Delete", hasUserPreset, false, [this] { askToDeletePreset(); });
+    menu.addSeparator();
+    menu.addItem ("Show Preset Folder", [this] { showPresetFolder(); });
+    return menu;
+}
+
+void EmberluneAudioProcessorEditor::askToSavePreset()
+{
+    const auto* shown = getShownUserPreset();
+
+    presetDialog.askForName ("Save Preset", shown != nullptr ? shown->name : juce::String(), "Save",
+                             [this] (const juce::String& name)
+    {
+        // After "exists already" the button reads "Replace" until the name is edited.
+        const auto replace = presetDialog.getConfirmButton().getButtonText() == "Replace";
+        const auto result = processorRef.presetStore.save (name, processorRef.apvts, replace);
+
+        if (result.outcome == UserPresetStore::Outcome::exists)
+        {
+            presetDialog.setMessage (result.message + " Replace it?", false);
+            presetDialog.setConfirmText ("Replace");
+            return;
+        }
+
+        if (! result.ok())
+        {
+            presetDialog.setMessage (result.message);
+            return;
+        }
+
+        presetDialog.close();
+        refreshPresetList();
+    });
+}
+
+void EmberluneAudioProcessorEditor::askToRenamePreset()
+{
+    const auto* shown = getShownUserPreset();
+    if (shown == nullptr)
+        return;
+
+    presetDialog.askForName ("Rename Preset", shown->name, "Rename", [this, oldName = shown->name] (const juce::String& name)
+    {
+        const auto result = processorRef.presetStore.rename (oldName, name);
+
+        if (! result.ok())
+        {
+            presetDialog.setMessage (result.message);
+            return;
+        }
+
+        presetDialog.close();
+        refreshPresetList();
+    });
+}
+
+void EmberluneAudioProcessorEditor::askToDeletePreset()
+{
+    const auto* shown = getShownUserPreset();
+    if (shown == nullptr)
+        return;
+
+    presetDialog.askToConfirm ("Delete Preset", "Delete the preset " + quoted (shown->name) + "? The settings stay as they are.",
+                               "Delete", [this, name = shown->name]
+    {
+        const auto result = processorRef.presetStore.remove (name);
+        refreshPresetList();
+
+        if (result.ok())
+            presetDialog.close();
+        else
+            presetDialog.showNotice ("Delete Preset", result.message);
+    });
+}
+
+void EmberluneAudioProcessorEditor::showPresetFolder()
+{
+    const auto folder = processorRef.presetStore.getFolder();
+
+    if (! folder.isDirectory())
+    {
+        const auto created = folder.createDirectory();
+        if (created.failed() || ! folder.isDirectory())
+        {
+            presetDialog.showNotice ("Preset Folder", "The preset folder " + folder.getFullPathName()
+                                                          + " cannot be created: " + created.getErrorMessage());
+            return;
+        }
+    }
+
+    if (! FolderOpener::open (folder))
+        presetDialog.showNotice ("Preset Folder", "No file manager could be started. The presets are in "
+                                                      + folder.getFullPathName());
 }
 
 void EmberluneAudioProcessorEditor::updateDuckingControls()

@@ -3,7 +3,9 @@
 #include "AboutPanel.h"
 #include "HardwareLookAndFeel.h"
 #include "HeaderBar.h"
+#include "HeaderButton.h"
 #include "KnobSlider.h"
+#include "PresetDialog.h"
 #include "PresetSelector.h"
 #include "SectionPanel.h"
 #include "SpectrumDisplay.h"
@@ -16,8 +18,9 @@
 #include <memory>
 #include <vector>
 
-/** The plug-in window: header with the preset selector, the spectrum display, and two
-    rows of panels holding thirteen knobs and the ducking switch. Members are declared
+/** The plug-in window: header with the preset browser (selector, arrows, menu), undo and
+    redo and the A/B compare, the spectrum display, and two rows of panels holding
+    thirteen knobs and the ducking switch. Members are declared
     so that destruction in reverse is safe: the look and feel outlives every component,
     and every attachment goes before its control. */
 class EmberluneAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -77,7 +80,33 @@ public:
     HeaderBar& getHeader() noexcept                 { return header; }
     SpectrumDisplay& getSpectrum() noexcept         { return spectrum; }
     juce::Label& getPresetLabel() noexcept          { return presetLabel; }
-    juce::ComboBox& getPresetBox() noexcept         { return presetBox; }
+    PresetSelector& getPresetBox() noexcept         { return presetBox; }
+    HeaderButton& getPreviousPresetButton() noexcept { return previousButton; }
+    HeaderButton& getNextPresetButton() noexcept    { return nextButton; }
+    HeaderButton& getPresetMenuButton() noexcept    { return presetMenuButton; }
+    HeaderButton& getUndoButton() noexcept          { return undoButton; }
+    HeaderButton& getRedoButton() noexcept          { return redoButton; }
+    HeaderButton& getCompareButton() noexcept       { return compareButton; }
+    HeaderButton& getCopyButton() noexcept          { return copyButton; }
+    PresetDialog& getPresetDialog() noexcept        { return presetDialog; }
+
+    /** Item IDs of the preset selector: factory presets from 1, user presets from here. */
+    static constexpr int firstUserPresetId = 1001;
+
+    // The preset actions, as the header's controls and menu run them.
+    /** Reads the preset folder again and lists what it holds. */
+    void refreshPresetList();
+    /** Loads the next (or previous) preset of the list, factory then user presets,
+        round from the last to the first. */
+    void stepPreset (int direction);
+    void askToSavePreset();
+    void askToRenamePreset();
+    void askToDeletePreset();
+    void showPresetFolder();
+    /** The menu of the preset actions, as the menu button shows it. */
+    juce::PopupMenu createPresetMenu();
+    /** The user preset the selector shows, or null. */
+    const UserPreset* getShownUserPreset() const;
     SectionPanel& getReverbPanel() noexcept         { return reverbPanel; }
     SectionPanel& getModulationPanel() noexcept     { return modulationPanel; }
     SectionPanel& getTonePanel() noexcept           { return tonePanel; }
@@ -104,6 +133,11 @@ private:
     void layoutGroup (SectionPanel& panel, KnobGroup& group, juce::Rectangle<int> area);
     void syncPresetBox();
     void updateDuckingControls();
+    void updateHistoryControls();
+    void layoutHeader (juce::Rectangle<int> headerArea);
+    void loadPresetById (int itemId);
+    void undo();
+    void redo();
 
     EmberluneAudioProcessor& processorRef;
     HardwareLookAndFeel lookAndFeel;
@@ -111,6 +145,13 @@ private:
     SpectrumDisplay spectrum;
     juce::Label presetLabel;
     WithHover<PresetSelector> presetBox;
+    WithHover<HeaderButton> previousButton { HeaderButton::Glyph::previous };
+    WithHover<HeaderButton> nextButton { HeaderButton::Glyph::next };
+    WithHover<HeaderButton> presetMenuButton { HeaderButton::Glyph::menu };
+    WithHover<HeaderButton> undoButton { HeaderButton::Glyph::undo };
+    WithHover<HeaderButton> redoButton { HeaderButton::Glyph::redo };
+    WithHover<HeaderButton> compareButton { HeaderButton::Glyph::compare };
+    WithHover<HeaderButton> copyButton { HeaderButton::Glyph::copy };
     SectionPanel reverbPanel { "Reverb", false };
     SectionPanel modulationPanel { "Modulation", false };
     SectionPanel tonePanel { "Tone", false };
@@ -119,6 +160,7 @@ private:
     WithHover<SwitchButton> duckSwitch;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> duckSwitchAttachment;
     AboutPanel aboutPanel;
+    PresetDialog presetDialog;
     // Made last, so that the tips show above everything else.
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 

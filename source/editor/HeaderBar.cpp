@@ -41,6 +41,25 @@ juce::Rectangle<float> HeaderBar::getLogoBounds() const
     return { 14.0f, (float) getHeight() / 2.0f - 9.0f, 18.0f / pb.getHeight() * pb.getWidth(), 18.0f };
 }
 
+juce::Font HeaderBar::titleFont()
+{
+    return emberlune::makeFont (13.0f, juce::Font::bold).withExtraKerningFactor (0.14f);
+}
+
+float HeaderBar::getTitleLeft() const
+{
+    // The product name starts 24 px after the logo (with the divider between), or 14 px
+    // from the edge without one.
+    return logoPath.isEmpty() ? 14.0f : getLogoBounds().getRight() + 24.0f;
+}
+
+float HeaderBar::getTitleRight() const
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (titleFont(), juce::String ("Emberlune").toUpperCase(), getTitleLeft(), 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getRight();
+}
+
 bool HeaderBar::isInLogoHitArea (juce::Point<float> position) const
 {
     if (logoPath.isEmpty())
@@ -110,7 +129,7 @@ void HeaderBar::paint (juce::Graphics& g)
     }
 
     g.setColour (Palette::textPrimary.withAlpha (0.9f));
-    g.setFont (emberlune::makeFont (13.0f, juce::Font::bold).withExtraKerningFactor (0.14f));
+    g.setFont (titleFont());
     g.drawText (juce::String ("Emberlune").toUpperCase(),
                 juce::Rectangle<float> (tx, b.getY(), std::max (0.0f, b.getRight() - tx), b.getHeight()),
                 juce::Justification::centredLeft, true);

@@ -22,6 +22,9 @@ public:
         empty when the logo could not be loaded. */
     juce::Rectangle<float> getLogoBounds() const;
 
+    /** Where the product name ends, for laying out controls beside it. */
+    float getTitleRight() const;
+
     bool isLogoHovered() const noexcept { return logoHovered; }
     const juce::Path& getLogoPath() const noexcept { return logoPath; }
 
@@ -34,6 +37,8 @@ public:
     static juce::Path loadLogoPath (const char* svgData, int svgSize);
 
 private:
+    float getTitleLeft() const;
+    static juce::Font titleFont();
     bool isInLogoHitArea (juce::Point<float> position) const;
 
     juce::Path logoPath;

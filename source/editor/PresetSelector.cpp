@@ -1,5 +1,7 @@
 #include "PresetSelector.h"
 
+#include <utility>
+
 namespace
 {
 class ShownTextValue : public juce::AccessibilityTextValueInterface
@@ -48,4 +50,28 @@ PresetSelector::~PresetSelector() = default;
 std::unique_ptr<juce::AccessibilityHandler> PresetSelector::createAccessibilityHandler()
 {
     return std::make_unique<SelectorHandler> (*this);
+}
+
+void PresetSelector::showPopup()
+{
+    if (onPopup != nullptr)
+        onPopup();
+
+    juce::ComboBox::showPopup();
+}
+
+void PresetSelector::mouseDown (const juce::MouseEvent& e)
+{
+    menuPress = e.mods.isPopupMenu() && onMenuClick != nullptr;
+
+    if (menuPress)
+        onMenuClick (e.getPosition());
+    else
+        juce::ComboBox::mouseDown (e);
+}
+
+void PresetSelector::mouseUp (const juce::MouseEvent& e)
+{
+    if (! std::exchange (menuPress, false))
+        juce::ComboBox::mouseUp (e);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "AbCompare.h"
 #include "AnalysisFifo.h"
+#include "EditHistory.h"
+#include "UserPresetStore.h"
 
 #include "dsp/Ducker.h"
 #include "dsp/LinearGlide.h"
@@ -44,6 +47,13 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState apvts;
+
+    // What the editor keeps for as long as the instance lives, so that closing and
+    // opening the window loses neither: undo history, the A/B slots, the user's presets
+    // (read from their folder only when the editor asks).
+    EditHistory history { *this };
+    AbCompare abCompare { *this, history };
+    UserPresetStore presetStore;
 
 private:
     std::atomic<float>* mixValue = nullptr;

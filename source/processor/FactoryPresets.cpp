@@ -53,22 +53,25 @@ void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const Factor
     }
 }
 
+bool parameterMatchesValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, float value)
+{
+    const auto* current = state.getRawParameterValue (parameterId);
+
+    if (current == nullptr)
+        return false;
+
+    const auto& range = state.getParameterRange (parameterId);
+    const auto tolerance = range.interval > 0.0f ? range.interval * 0.5f
+                                                 : (std::max (range.end, range.start) - range.start) * 0.0005f;
+
+    return std::abs (current->load() - range.snapToLegalValue (value)) <= tolerance;
+}
+
 bool presetMatches (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset)
 {
     for (const auto& [id, value] : preset.values())
-    {
-        const auto* current = state.getRawParameterValue (id);
-
-        if (current == nullptr)
+        if (! parameterMatchesValue (state, id, value))
             return false;
-
-        const auto& range = state.getParameterRange (id);
-        const auto tolerance = range.interval > 0.0f ? range.interval * 0.5f
-                                                     : (std::max (range.end, range.start) - range.start) * 0.0005f;
-
-        if (std::abs (current->load() - range.snapToLegalValue (value)) > tolerance)
-            return false;
-    }
 
     return true;
 }

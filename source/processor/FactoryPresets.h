@@ -41,5 +41,11 @@ void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const Factor
     (or 0.05 % of the range for continuous parameters). */
 bool presetMatches (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset);
 
+/** True when the parameter's current value equals the given plain value (limited to
+    the parameter's range and snapped to its interval) within the presets' tolerance:
+    half an interval, or 0.05 % of the range for a continuous parameter. False when there
+    is no such parameter. */
+bool parameterMatchesValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, float value);
+
 /** Index of the first preset that matches the current values, or -1. */
 int findMatchingFactoryPreset (juce::AudioProcessorValueTreeState& state);

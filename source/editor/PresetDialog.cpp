@@ -1,0 +1,206 @@
+#include "PresetDialog.h"
+
+#include "HardwareLookAndFeel.h"
+#include "JuceCompat.h"
+#include "Palette.h"
+
+namespace
+{
+constexpr int panelWidth = 340, panelHeightWithField = 164, panelHeightWithout = 136;
+}
+
+PresetDialog::PresetDialog()
+{
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+
+    nameField.setFont (emberlune::makeFont (14.0f));
+    nameField.setTitle ("Preset name");
+    nameField.setTextToShowWhenEmpty ("Preset name", Palette::textSecondary.withAlpha (0.6f));
+    nameField.setSelectAllWhenFocused (true);
+    nameField.onReturnKey = [this] { confirm(); };
+    nameField.onEscapeKey = [this] { close(); };
+    nameField.onTextChange = [this]
+    {
+        // The answer to an earlier name no longer holds.
+        message.setText ({}, juce::dontSendNotification);
+        confirmButton.setButtonText (defaultConfirmText);
+    };
+    addChildComponent (nameField);
+
+    message.setFont (emberlune::makeFont (12.0f));
+    message.setColour (juce::Label::textColourId, Palette::duckOrange);
+    message.setJustificationType (juce::Justification::topLeft);
+    message.setMinimumHorizontalScale (1.0f);
+    addAndMakeVisible (message);
+
+    cancelButton.setButtonText ("Cancel");
+    cancelButton.onClick = [this] { close(); };
+    addAndMakeVisible (cancelButton);
+
+    confirmButton.onClick = [this] { confirm(); };
+    addAndMakeVisible (confirmButton);
+
+    setVisible (false);
+}
+
+PresetDialog::~PresetDialog() = default;
+
+void PresetDialog::open (const juce::String& titleText, const juce::String& confirmText, bool withField, bool withCancel)
+{
+    title = titleText;
+    defaultConfirmText = confirmText;
+    confirmButton.setButtonText (confirmText);
+    message.setText ({}, juce::dontSendNotification);
+    nameField.setVisible (withField);
+    cancelButton.setVisible (withCancel);
+    setTitle (titleText);
+
+    if (! isVisible())
+        focusBefore = juce::Component::getCurrentlyFocusedComponent();
+
+    setVisible (true);
+    toFront (false);
+    resized();
+    repaint();
+
+    if (withField)
+        nameField.grabKeyboardFocus();
+    else
+        confirmButton.grabKeyboardFocus();
+}
+
+void PresetDialog::askForName (const juce::String& titleText, const juce::String& initialName,
+                               const juce::String& confirmText, std::function<void (const juce::String&)> onConfirm)
+{
+    nameAction = std::move (onConfirm);
+    confirmAction = nullptr;
+    nameField.setText (initialName, juce::dontSendNotification);
+    open (titleText, confirmText, true, true);
+    nameField.selectAll();
+}
+
+void PresetDialog::askToConfirm (const juce::String& titleText, const juce::String& question,
+                                 const juce::String& confirmText, std::function<void()> onConfirm)
+{
+    nameAction = nullptr;
+    confirmAction = std::move (onConfirm);
+    open (titleText, confirmText, false, true);
+    setMessage (question, false);
+}
+
+void PresetDialog::showNotice (const juce::String& titleText, const juce::String& text)
+{
+    nameAction = nullptr;
+    confirmAction = [this] { close(); };
+    open (titleText, "OK", false, false);
+    setMessage (text, false);
+}
+
+void PresetDialog::setMessage (const juce::String& text, bool isProblem)
+{
+    message.setColour (juce::Label::textColourId, isProblem ? Palette::duckOrange : Palette::textPrimary);
+    message.setText (text, juce::dontSendNotification);
+}
+
+void PresetDialog::setConfirmText (const juce::String& text)
+{
+    confirmButton.setButtonText (text);
+}
+
+void PresetDialog::confirm()
+{
+    if (! isVisible())
+        return;
+
+    // The action may close the dialog, or open it again for another question.
+    if (nameAction != nullptr)
+    {
+        auto action = nameAction;
+        action (nameField.getText());
+    }
+    else if (confirmAction != nullptr)
+    {
+        auto action = confirmAction;
+        action();
+    }
+    else
+    {
+        close();
+    }
+}
+
+void PresetDialog::close()
+{
+    if (! isVisible())
+        return;
+
+    setVisible (false);
+    nameAction = nullptr;
+    confirmAction = nullptr;
+
+    if (auto* before = focusBefore.getComponent(); before != nullptr && before->isShowing())
+        before->grabKeyboardFocus();
+}
+
+bool PresetDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        close();
+        return true;
+    }
+
+    if (key == juce::KeyPress::returnKey)
+    {
+        confirm();
+        return true;
+    }
+
+    // Tab walks the dialog's own controls; nothing else reaches the editor behind.
+    return key.getKeyCode() != juce::KeyPress::tabKey;
+}
+
+juce::Rectangle<int> PresetDialog::getPanelBounds() const
+{
+    const auto height = nameField.isVisible() ? panelHeightWithField : panelHeightWithout;
+    return getLocalBounds().withSizeKeepingCentre (std::min (panelWidth, getWidth() - 20), height);
+}
+
+void PresetDialog::resized()
+{
+    auto panel = getPanelBounds().reduced (16);
+    panel.removeFromTop (26); // the title
+
+    if (nameField.isVisible())
+    {
+        nameField.setBounds (panel.removeFromTop (28));
+        panel.removeFromTop (6);
+    }
+
+    auto buttons = panel.removeFromBottom (26);
+    panel.removeFromBottom (6);
+    message.setBounds (panel);
+
+    confirmButton.setBounds (buttons.removeFromRight (90));
+    buttons.removeFromRight (8);
+    cancelButton.setBounds (buttons.removeFromRight (90));
+}
+
+void PresetDialog::paint (juce::Graphics& g)
+{
+    // The editor behind, dimmed: it takes no clicks while the dialog is open.
+    g.fillAll (juce::Colours::black.withAlpha (0.55f));
+
+    const auto panel = getPanelBounds().toFloat();
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.fillRoundedRectangle (panel.translated (0.0f, 3.0f).expanded (2.0f), 6.0f);
+
+    HardwareLookAndFeel::fillPanelFace (g, panel);
+    g.setColour (Palette::outline);
+    g.drawRect (panel, 1.0f);
+
+    g.setColour (Palette::textPrimary.withAlpha (0.9f));
+    g.setFont (emberlune::makeFont (13.0f, juce::Font::bold).withExtraKerningFactor (0.08f));
+    g.drawText (title.toUpperCase(), panel.reduced (16.0f, 12.0f).withHeight (20.0f), juce::Justification::centredLeft, true);
+}

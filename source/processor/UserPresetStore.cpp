@@ -1,0 +1,445 @@
+#include "UserPresetStore.h"
+
+#include "FactoryPresets.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
+namespace
+{
+constexpr const char* pluginName = "Emberlune";
+
+/** The sound parameters a preset holds, in the order presets apply and compare them. */
+std::vector<juce::String> soundParameterIds()
+{
+    std::vector<juce::String> ids;
+    for (const auto& [id, value] : FactoryPreset {}.values())
+        ids.emplace_back (id);
+    return ids;
+}
+
+juce::String quoted (const juce::String& s)
+{
+    return "\"" + s + "\"";
+}
+
+/** The shortest fixed-point text that reads back as the same float, in the C locale
+    whatever the host has set: "2", "0.25", "12000". */
+juce::String formatValue (float value)
+{
+    for (int places = 1; places <= 9; ++places)
+    {
+        auto text = juce::String ((double) value, places, false);
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+        if (text == "-0")
+            text = "0";
+
+        if ((float) text.getDoubleValue() == value)
+            return text;
+    }
+
+    return juce::String ((double) value, 9, false);
+}
+
+std::filesystem::path toPath (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return std::filesystem::path (file.getFullPathName().toWideCharPointer());
+   #else
+    return std::filesystem::path (file.getFullPathName().toStdString());
+   #endif
+}
+
+/** Pushes a written file to the disk before it replaces the old one, so that a power cut
+    right after the rename cannot leave an empty preset behind. */
+void syncToDisk (const juce::File& file)
+{
+   #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY);
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+   #else
+    juce::ignoreUnused (file);
+   #endif
+}
+
+UserPreset unusable (UserPreset preset, const juce::String& problem)
+{
+    preset.values.clear();
+    preset.problem = problem;
+    return preset;
+}
+} // namespace
+
+juce::File UserPresetStore::defaultFolder()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // XDG: a relative XDG_DATA_HOME is to be ignored.
+    juce::File base;
+    if (const auto* dataHome = std::getenv ("XDG_DATA_HOME"); dataHome != nullptr && juce::File::isAbsolutePath (dataHome))
+        base = juce::File (dataHome);
+    else
+        base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+   #else
+    // %APPDATA% on Windows, ~/Library/Application Support on macOS.
+    const auto base = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+   #endif
+
+    return base.getChildFile ("Tarnwick").getChildFile ("Emberlune").getChildFile ("Presets");
+}
+
+UserPresetStore::UserPresetStore (juce::File folderToUse) : folder (std::move (folderToUse)) {}
+
+juce::File UserPresetStore::fileFor (const juce::String& name) const
+{
+    return folder.getChildFile (name + fileExtension);
+}
+
+void UserPresetStore::rescan()
+{
+    presets.clear();
+
+    if (! folder.isDirectory())
+        return;
+
+    // Hidden files are left out: a save in progress (or cut short) writes to one.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + fileExtension,
+                                                            juce::File::findFilesAndDirectories))
+    {
+        const auto file = entry.getFile();
+        if (file.getFileName().startsWithChar ('.'))
+            continue;
+
+        presets.push_back (readFile (file));
+    }
+
+    std::sort (presets.begin(), presets.end(), [] (const UserPreset& a, const UserPreset& b)
+    {
+        const auto order = a.name.compareNatural (b.name, false);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+}
+
+const UserPreset* UserPresetStore::find (const juce::String& name) const
+{
+    const auto wanted = name.trim();
+
+    for (const auto& preset : presets)
+        if (preset.name == wanted)
+            return &preset;
+
+    for (const auto& preset : presets)
+        if (preset.name.equalsIgnoreCase (wanted))
+            return &preset;
+
+    return nullptr;
+}
+
+juce::String UserPresetStore::checkName (const juce::String& name)
+{
+    if (name.trim().isEmpty())
+        return "Please give the preset a name.";
+
+    if (name != name.trim())
+        return "A preset name cannot begin or end with a space.";
+
+    if (name.length() > maxNameLength)
+        return "A preset name can be at most " + juce::String (maxNameLength) + " characters long.";
+
+    if (name.containsAnyOf ("/\\"))
+        return "A preset name cannot contain / or \\.";
+
+    for (auto c : name)
+        if (c < 0x20 || c == 0x7f)
+            return "A preset name cannot contain control characters.";
+
+    if (name.containsAnyOf (":*?\"<>|"))
+        return "A preset name cannot contain any of : * ? \" < > |";
+
+    if (name.startsWithChar ('.'))
+        return "A preset name cannot begin with a dot.";
+
+    if (name.endsWithChar ('.'))
+        return "A preset name cannot end with a dot.";
+
+    // Names Windows keeps for devices, with or without an extension, in any letter case.
+    const auto stem = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+    static const juce::StringArray reserved { "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5",
+                                              "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4",
+                                              "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
+    if (reserved.contains (stem))
+        return quoted (name) + " is a name Windows keeps for devices; please choose another.";
+
+    for (const auto& factory : getFactoryPresets())
+        if (name.equalsIgnoreCase (factory.name))
+            return quoted (factory.name) + " is a factory preset; please choose another name.";
+
+    return {};
+}
+
+UserPresetStore::Result UserPresetStore::ensureFolder() const
+{
+    if (folder.isDirectory())
+        return { Outcome::done, {} };
+
+    if (const auto created = folder.createDirectory(); created.failed() || ! folder.isDirectory())
+        return { Outcome::failed, "The preset folder " + folder.getFullPathName() + " cannot be created"
+                                      + (created.failed() ? ": " + created.getErrorMessage() : juce::String (".")) };
+
+    return { Outcome::done, {} };
+}
+
+UserPresetStore::Result UserPresetStore::writeReplacing (const juce::File& target, const juce::String& text)
+{
+    const auto folderName = target.getParentDirectory().getFullPathName();
+    const auto cannotWrite = [&] (const juce::String& why)
+    {
+        return Result { Outcome::failed, "The preset cannot be saved: the folder " + folderName
+                                             + " cannot be written (" + why + ")." };
+    };
+
+    // The new text goes to a hidden file beside the preset, which the listing skips, and
+    // is renamed over the preset only once it is whole.
+    const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".saving");
+
+    {
+        juce::FileOutputStream out (temporary);
+        if (! out.openedOk())
+            return cannotWrite (out.getStatus().getErrorMessage());
+
+        out.setPosition (0);
+        out.truncate();
+
+        if (! out.writeText (text, false, false, "\n"))
+        {
+            out.flush();
+            temporary.deleteFile();
+            return cannotWrite ("the file could not be written");
+        }
+
+        out.flush();
+        if (out.getStatus().failed())
+        {
+            const auto why = out.getStatus().getErrorMessage();
+            temporary.deleteFile();
+            return cannotWrite (why);
+        }
+    }
+
+    syncToDisk (temporary);
+
+    // rename(2) replaces the old file in one step; so does the Windows call behind it.
+    std::error_code error;
+    std::filesystem::rename (toPath (temporary), toPath (target), error);
+
+    if (error)
+    {
+        temporary.deleteFile();
+        return cannotWrite (error.message());
+    }
+
+    return { Outcome::done, {} };
+}
+
+UserPresetStore::Result UserPresetStore::save (const juce::String& rawName, juce::AudioProcessorValueTreeState& state,
+                                               bool replaceExisting)
+{
+    const auto name = rawName.trim();
+
+    if (const auto problem = checkName (name); problem.isNotEmpty())
+        return { Outcome::nameRefused, problem };
+
+    rescan();
+    const auto* existing = find (name);
+
+    if (existing != nullptr && ! replaceExisting)
+        return { Outcome::exists, "A preset named " + quoted (existing->name) + " exists already." };
+
+    if (auto folderReady = ensureFolder(); ! folderReady.ok())
+        return folderReady;
+
+    const auto target = fileFor (name);
+    auto result = writeReplacing (target, toText (state));
+
+    // Replacing "plate" with "Plate" on a file system that tells them apart: the old file
+    // goes once the new one is whole.
+    if (result.ok() && existing != nullptr && existing->file != target && existing->file.existsAsFile())
+        existing->file.deleteFile();
+
+    rescan();
+    return result;
+}
+
+UserPresetStore::Result UserPresetStore::rename (const juce::String& oldName, const juce::String& rawNewName)
+{
+    const auto newName = rawNewName.trim();
+
+    rescan();
+    const auto* existing = find (oldName);
+
+    if (existing == nullptr)
+        return { Outcome::notFound, "There is no preset named " + quoted (oldName.trim()) + " any more." };
+
+    if (const auto problem = checkName (newName); problem.isNotEmpty())
+        return { Outcome::nameRefused, problem };
+
+    if (newName == existing->name)
+        return { Outcome::done, {} };
+
+    if (const auto* clash = find (newName); clash != nullptr && clash != existing)
+        return { Outcome::exists, "A preset named " + quoted (clash->name) + " exists already." };
+
+    // The file moves as it is, unread: a rename keeps what the file holds, even a part
+    // that a newer version wrote.
+    const auto source = existing->file;
+    const auto target = fileFor (newName);
+    std::error_code error;
+    std::filesystem::rename (toPath (source), toPath (target), error);
+
+    rescan();
+
+    if (error)
+        return { Outcome::failed, "The preset cannot be renamed: " + juce::String (error.message()) + "." };
+
+    return { Outcome::done, {} };
+}
+
+UserPresetStore::Result UserPresetStore::remove (const juce::String& name)
+{
+    rescan();
+    const auto* existing = find (name);
+
+    if (existing == nullptr)
+        return { Outcome::notFound, "There is no preset named " + quoted (name.trim()) + " any more." };
+
+    const auto file = existing->file;
+    const auto deleted = file.deleteFile();
+    rescan();
+
+    if (! deleted)
+        return { Outcome::failed, "The preset cannot be deleted: " + file.getFullPathName() + " cannot be removed." };
+
+    return { Outcome::done, {} };
+}
+
+UserPreset UserPresetStore::readFile (const juce::File& file)
+{
+    UserPreset preset;
+    preset.file = file;
+    preset.name = file.getFileNameWithoutExtension();
+
+    if (file.isDirectory())
+        return unusable (preset, "it is a folder, not a preset file");
+
+    if (! file.existsAsFile())
+        return unusable (preset, "there is no such file");
+
+    if (file.getSize() > maxFileSize)
+        return unusable (preset, "the file is too large to be a preset");
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return unusable (preset, "the file cannot be read (" + in.getStatus().getErrorMessage() + ")");
+
+    const auto text = in.readEntireStreamAsString();
+
+    if (text.trim().isEmpty())
+        return unusable (preset, "the file is empty");
+
+    juce::var root;
+    if (const auto parsed = juce::JSON::parse (text, root); parsed.failed())
+        return unusable (preset, "the file is damaged or cut short (" + parsed.getErrorMessage() + ")");
+
+    if (! root.isObject())
+        return unusable (preset, "the file is not an Emberlune preset");
+
+    const auto owner = root.getProperty ("plugin", {});
+    if (! owner.isString() || owner.toString() != pluginName)
+        return unusable (preset, owner.isString() && owner.toString().isNotEmpty()
+                                     ? "the file is a preset for " + quoted (owner.toString()) + ", not Emberlune"
+                                     : juce::String ("the file is not an Emberlune preset"));
+
+    const auto parameters = root.getProperty ("parameters", {});
+    if (! parameters.isObject())
+        return unusable (preset, "the file holds no parameters");
+
+    // Parameters this version does not know (a newer one may write more) are passed
+    // over; the mix and the ducking switch are never part of a preset.
+    for (const auto& id : soundParameterIds())
+    {
+        if (! parameters.hasProperty (id))
+            continue;
+
+        const auto value = parameters.getProperty (id, {});
+        const auto isNumber = value.isInt() || value.isInt64() || value.isDouble();
+
+        if (! isNumber || ! std::isfinite ((double) value))
+            return unusable (preset, "the value of " + id + " is not a number");
+
+        // Far outside every range, and still a float: the parameter limits it.
+        const auto limited = juce::jlimit (-1.0e9, 1.0e9, (double) value);
+        preset.values.emplace_back (id, (float) limited);
+    }
+
+    if (preset.values.empty())
+        return unusable (preset, "the file holds none of Emberlune's settings");
+
+    return preset;
+}
+
+juce::String UserPresetStore::toText (juce::AudioProcessorValueTreeState& state)
+{
+    juce::StringArray lines;
+    lines.add ("{");
+    lines.add ("  \"plugin\": \"" + juce::String (pluginName) + "\",");
+    lines.add ("  \"version\": \"" EMBERLUNE_VERSION "\",");
+    lines.add ("  \"parameters\": {");
+
+    juce::StringArray entries;
+    for (const auto& id : soundParameterIds())
+        if (const auto* value = state.getRawParameterValue (id))
+            entries.add ("    \"" + id + "\": " + formatValue (value->load()));
+
+    lines.add (entries.joinIntoString (",\n"));
+    lines.add ("  }");
+    lines.add ("}");
+    return lines.joinIntoString ("\n") + "\n";
+}
+
+void applyUserPreset (juce::AudioProcessorValueTreeState& state, const UserPreset& preset)
+{
+    if (! preset.isUsable())
+        return;
+
+    for (const auto& [id, value] : preset.values)
+    {
+        if (auto* param = state.getParameter (id))
+        {
+            param->beginChangeGesture();
+            param->setValueNotifyingHost (param->convertTo0to1 (value));
+            param->endChangeGesture();
+        }
+    }
+}
+
+bool userPresetMatches (juce::AudioProcessorValueTreeState& state, const UserPreset& preset)
+{
+    if (! preset.isUsable())
+        return false;
+
+    for (const auto& [id, value] : preset.values)
+        if (! parameterMatchesValue (state, id, value))
+            return false;
+
+    return true;
+}
