@@ -216,7 +216,17 @@ TEST (EditorHandling, TabWalksTheControlsInReadingOrder)
     EmberluneAudioProcessor p;
     auto e = openEditor (p);
 
-    std::vector<juce::Component*> expected { &e->getPresetBox() };
+    // Two edits and an undo: both undo and redo are enabled, and so in the walk.
+    allKnobs (*e)[1]->step (1.0);
+    allKnobs (*e)[1]->step (1.0);
+    e->timerCallback();
+    e->getUndoButton().press();
+    ASSERT_TRUE (e->getUndoButton().isEnabled() && e->getRedoButton().isEnabled());
+
+    // The header's controls from left to right, the knobs panel by panel, the switch.
+    std::vector<juce::Component*> expected { &e->getPreviousPresetButton(), &e->getPresetBox(), &e->getNextPresetButton(),
+                                             &e->getPresetMenuButton(), &e->getUndoButton(), &e->getRedoButton(),
+                                             &e->getCompareButton(), &e->getCopyButton() };
     for (auto* knob : allKnobs (*e))
         expected.push_back (knob);
     expected.push_back (&e->getDuckSwitch());

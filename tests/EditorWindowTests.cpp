@@ -20,8 +20,17 @@ TEST (EditorWindow, LayoutAtTheOpeningSize)
     ASSERT_EQ (e->getHeight(), 600);
 
     EXPECT_EQ (e->getHeader().getBounds(), juce::Rectangle<int> (0, 0, 720, 38));
-    EXPECT_EQ (e->getPresetBox().getBounds(), juce::Rectangle<int> (510, 7, 200, 24));
-    EXPECT_EQ (e->getPresetLabel().getBounds(), juce::Rectangle<int> (464, 7, 42, 24));
+    // The preset browser: arrows round the selector, the menu; undo, redo, A/B and copy
+    // at the right.
+    EXPECT_EQ (e->getPreviousPresetButton().getBounds(), juce::Rectangle<int> (269, 7, 24, 24));
+    EXPECT_EQ (e->getPresetBox().getBounds(), juce::Rectangle<int> (295, 7, 195, 24));
+    EXPECT_EQ (e->getNextPresetButton().getBounds(), juce::Rectangle<int> (492, 7, 24, 24));
+    EXPECT_EQ (e->getPresetMenuButton().getBounds(), juce::Rectangle<int> (518, 7, 26, 24));
+    EXPECT_EQ (e->getPresetLabel().getBounds(), juce::Rectangle<int> (223, 7, 42, 24));
+    EXPECT_EQ (e->getUndoButton().getBounds(), juce::Rectangle<int> (560, 7, 26, 24));
+    EXPECT_EQ (e->getRedoButton().getBounds(), juce::Rectangle<int> (588, 7, 26, 24));
+    EXPECT_EQ (e->getCompareButton().getBounds(), juce::Rectangle<int> (624, 7, 46, 24));
+    EXPECT_EQ (e->getCopyButton().getBounds(), juce::Rectangle<int> (672, 7, 38, 24));
     EXPECT_EQ (e->getSpectrum().getBounds(), juce::Rectangle<int> (8, 46, 704, 260));
     EXPECT_EQ (e->getReverbPanel().getBounds(), juce::Rectangle<int> (8, 314, 488, 135));
     EXPECT_EQ (e->getModulationPanel().getBounds(), juce::Rectangle<int> (504, 314, 208, 135));
@@ -47,6 +56,44 @@ TEST (EditorWindow, LayoutAtTheOpeningSize)
 
     EXPECT_EQ (reverb[0]->caption.getText(), "Mix");
     EXPECT_EQ (e->getDuckingKnobs()[1]->caption.getText(), "Threshold");
+}
+
+// At every size the header's controls sit inside the bar, clear of the product name and
+// of each other; the preset browser keeps to the middle where there is room.
+TEST (EditorWindow, HeaderControlsFitAtEverySize)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+
+    for (auto [w, h] : { std::pair { 620, 500 }, std::pair { 720, 600 }, std::pair { 1000, 700 }, std::pair { 1600, 1200 } })
+    {
+        e->setSize (w, h);
+        const auto titleRight = e->getHeader().getTitleRight();
+
+        std::vector<juce::Component*> row { &e->getPreviousPresetButton(), &e->getPresetBox(), &e->getNextPresetButton(),
+                                            &e->getPresetMenuButton(), &e->getUndoButton(), &e->getRedoButton(),
+                                            &e->getCompareButton(), &e->getCopyButton() };
+        if (e->getPresetLabel().isVisible())
+            row.insert (row.begin(), &e->getPresetLabel());
+
+        for (size_t i = 0; i < row.size(); ++i)
+        {
+            const auto b = row[i]->getBounds();
+            EXPECT_TRUE (e->getHeader().getBounds().contains (b)) << w << ": " << i;
+            EXPECT_GE ((float) b.getX(), titleRight + 12.0f) << w << ": " << i;
+            EXPECT_GE (b.getWidth(), 24) << w << ": " << i;
+            if (i > 0)
+                EXPECT_GT (b.getX(), row[i - 1]->getRight()) << w << ": " << i << " overlaps the one before";
+        }
+
+        EXPECT_GE (e->getPresetBox().getWidth(), 120) << w;
+        EXPECT_EQ (e->getCopyButton().getRight(), w - 10) << w;
+        EXPECT_EQ (e->getPresetLabel().isVisible(), w >= 720) << w;
+    }
+
+    // Wide open, the browser is centred in the bar.
+    const auto middle = (e->getPreviousPresetButton().getX() + e->getPresetMenuButton().getRight()) / 2;
+    EXPECT_NEAR (middle, 800, 2);
 }
 
 TEST (EditorWindow, SpectrumTakesTheSpareHeight)

@@ -1,10 +1,15 @@
+#include "TemporaryDataHome.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-// Value-tree state, timers and graphics need JUCE's message machinery.
+// Value-tree state, timers and graphics need JUCE's message machinery. Every processor
+// the tests make keeps its user presets in a folder of the run's own, never in the
+// folder of the user running them.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+    testing_helpers::TemporaryDataHome dataHome;
     return RUN_ALL_TESTS();
 }

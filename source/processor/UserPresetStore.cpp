@@ -73,6 +73,19 @@ void syncToDisk (const juce::File& file)
    #endif
 }
 
+/** The name as the list sorts it: accented Latin letters beside their plain ones
+    ("Élan" among the E's), which a plain comparison of code points would put first. */
+juce::String sortKey (const juce::String& name)
+{
+    // U+00C0 to U+00FF, letter by letter.
+    static constexpr const char* latin1 = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
+
+    juce::String key;
+    for (auto c : name)
+        key += (c >= 0xc0 && c <= 0xff) ? (juce::juce_wchar) latin1[c - 0xc0] : c;
+    return key;
+}
+
 UserPreset unusable (UserPreset preset, const juce::String& problem)
 {
     preset.values.clear();
@@ -125,7 +138,7 @@ void UserPresetStore::rescan()
 
     std::sort (presets.begin(), presets.end(), [] (const UserPreset& a, const UserPreset& b)
     {
-        const auto order = a.name.compareNatural (b.name, false);
+        const auto order = sortKey (a.name).compareNatural (sortKey (b.name), false);
         return order != 0 ? order < 0 : a.name < b.name;
     });
 }

@@ -1,0 +1,331 @@
+// Undo, redo and the A/B compare, as the host hears them: every edit made in the editor
+// is one step; each undo or redo reaches the host as one gesture per parameter it sets.
+
+#include "EditorFixture.h"
+#include "TemporaryDataHome.h"
+#include "TestHelpers.h"
+
+#include "processor/FactoryPresets.h"
+#include "processor/ParamIDs.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+using namespace editor_testing;
+using namespace testing_helpers;
+
+namespace
+{
+std::vector<float> snapshot (EmberluneAudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* param : p.getParameters())
+        values.push_back (param->getValue());
+    return values;
+}
+
+/** True when the host heard exactly one gesture (begin, changes, end, in that order)
+    on each of the named parameters and nothing on any other. */
+::testing::AssertionResult oneGestureEach (const GestureRecorder& host, const juce::StringArray& names)
+{
+    std::map<juce::String, int> state; // 0 before, 1 inside, 2 after
+    for (const auto& e : host.events)
+    {
+        const auto kind = e.upToFirstOccurrenceOf (" ", false, false);
+        const auto name = e.fromFirstOccurrenceOf (" ", false, false);
+        if (! names.contains (name))
+            return ::testing::AssertionFailure() << "heard " << e << " in " << host.heard();
+
+        auto& s = state[name];
+        const auto ok = (kind == "begin" && s == 0) || (kind == "set" && s == 1) || (kind == "end" && s == 1);
+        if (! ok)
+            return ::testing::AssertionFailure() << "out of turn: " << e << " in " << host.heard();
+        s = kind == "begin" ? 1 : kind == "end" ? 2 : s;
+    }
+
+    for (const auto& name : names)
+        if (state[name] != 2)
+            return ::testing::AssertionFailure() << "no whole gesture on " << name << " in " << host.heard();
+
+    return ::testing::AssertionSuccess();
+}
+
+/** The IDs of the parameters whose values differ between two snapshots. */
+juce::StringArray changed (EmberluneAudioProcessor& p, const std::vector<float>& a, const std::vector<float>& b)
+{
+    juce::StringArray ids;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            ids.add (dynamic_cast<juce::RangedAudioParameter*> (p.getParameters()[(int) i])->getParameterID());
+    return ids;
+}
+
+/** Sets a parameter as host automation does: no gesture. */
+void automate (EmberluneAudioProcessor& p, const char* id, float plain)
+{
+    setParam (p, id, plain);
+}
+
+struct EditedEditor
+{
+    EditedEditor() { e = openEditor (p); }
+
+    EmberluneAudioProcessor p;
+    std::unique_ptr<Editor> e;
+};
+} // namespace
+
+// Each kind of edit the editor offers: one step, undone and redone as one gesture per
+// parameter it changed, and to the exact values on either side.
+TEST (EditHistory, EveryEditorEditIsOneStepAndUndoesAsOneGesturePerParameter)
+{
+    TemporaryDataHome home;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (EmberluneAudioProcessor&, Editor&)> setUp; // unrecorded
+        std::function<void (EmberluneAudioProcessor&, Editor&)> edit;
+    };
+
+    const Case cases[] {
+        { "a key step on Decay", {}, [] (auto&, Editor& e) { knobFor (e, "Decay", e.getReverbKnobs()).step (1.0); } },
+        { "a reset of Mix", [] (auto& p, Editor&) { automate (p, ParamIDs::mix, 64.0f); },
+          [] (auto&, Editor& e) { knobFor (e, "Mix", e.getReverbKnobs()).setToDefault(); } },
+        { "a value typed for Low Cut", {},
+          [] (auto&, Editor& e) { valueBox (knobFor (e, "Low Cut", e.getToneKnobs()))->setText ("432 Hz", juce::sendNotificationSync); } },
+        { "the Ducking switch", {}, [] (auto&, Editor& e) { e.getDuckSwitch().setToggleState (false, juce::sendNotificationSync); } },
+        { "a factory preset from the selector", {},
+          [] (auto&, Editor& e) { e.getPresetBox().setSelectedId (8, juce::sendNotificationSync); } },
+        { "the next-preset arrow", {}, [] (auto&, Editor& e) { e.getNextPresetButton().press(); } },
+        { "a user preset from the selector",
+          [] (auto& p, Editor& e)
+          {
+              automate (p, ParamIDs::decay, 7.77f);
+              automate (p, ParamIDs::highCut, 3333.0f);
+              ASSERT_TRUE (p.presetStore.save ("Mine", p.apvts, true).ok());
+              automate (p, ParamIDs::decay, 1.0f);
+              automate (p, ParamIDs::highCut, 12000.0f);
+              automate (p, ParamIDs::duckAttack, 55.0f);
+              e.refreshPresetList();
+          },
+          [] (auto&, Editor& e) { e.getPresetBox().setSelectedId (Editor::firstUserPresetId, juce::sendNotificationSync); } },
+        { "an A/B switch", [] (auto& p, Editor& e)
+          {
+              e.getCompareButton().press();
+              automate (p, ParamIDs::mix, 90.0f);
+              automate (p, ParamIDs::damping, 80.0f);
+              automate (p, ParamIDs::duckEnabled, 0.0f);
+          },
+          [] (auto&, Editor& e) { e.getCompareButton().press(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditedEditor t;
+        auto& p = t.p;
+        auto& e = *t.e;
+        if (c.setUp != nullptr)
+            c.setUp (p, e);
+
+        const auto stepsBefore = p.history.getNumUndoSteps();
+        const auto before = snapshot (p);
+        c.edit (p, e);
+        const auto after = snapshot (p);
+        const auto ids = changed (p, before, after);
+
+        ASSERT_FALSE (ids.isEmpty()) << c.what << " changed nothing";
+        EXPECT_EQ (p.history.getNumUndoSteps(), stepsBefore + 1) << c.what;
+        EXPECT_FALSE (p.history.canRedo()) << c.what;
+
+        {
+            GestureRecorder host (p);
+            e.timerCallback();
+            e.getUndoButton().press();
+            EXPECT_TRUE (oneGestureEach (host, ids)) << c.what << " (undo)";
+            EXPECT_EQ (snapshot (p), before) << c.what << " (undo)";
+        }
+
+        {
+            GestureRecorder host (p);
+            e.timerCallback();
+            e.getRedoButton().press();
+            EXPECT_TRUE (oneGestureEach (host, ids)) << c.what << " (redo)";
+            EXPECT_EQ (snapshot (p), after) << c.what << " (redo)";
+        }
+
+        EXPECT_EQ (p.history.getNumUndoSteps(), stepsBefore + 1) << c.what;
+    }
+}
+
+TEST (EditHistory, HostAutomationAndRestoredStatesAreNotRecorded)
+{
+    EditedEditor t;
+    auto& p = t.p;
+
+    std::mt19937 rng (5);
+    for (int i = 0; i < 200; ++i)
+        for (auto* param : p.getParameters())
+            param->setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+
+    juce::MemoryBlock state;
+    EmberluneAudioProcessor other;
+    automate (other, ParamIDs::decay, 9.0f);
+    other.getStateInformation (state);
+    p.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_FALSE (p.history.canUndo());
+    t.e->timerCallback();
+    EXPECT_FALSE (t.e->getUndoButton().isEnabled());
+    EXPECT_FALSE (t.e->getRedoButton().isEnabled());
+
+    // An edit made now undoes to the automated value, not to anything before it.
+    const auto automated = getParam (p, ParamIDs::decay);
+    knobFor (*t.e, "Decay", t.e->getReverbKnobs()).step (3.0);
+    ASSERT_TRUE (p.history.undo());
+    EXPECT_EQ (getParam (p, ParamIDs::decay), automated);
+    EXPECT_FALSE (p.history.canUndo());
+}
+
+TEST (EditHistory, KeepsAHundredStepsAndANewEditDropsTheRedoSteps)
+{
+    EditedEditor t;
+    auto& p = t.p;
+    auto& mix = knobFor (*t.e, "Mix", t.e->getReverbKnobs());
+
+    // Up, up, down: every step moves, and the mix stays well inside its range.
+    std::vector<float> values { getParam (p, ParamIDs::mix) };
+    for (int i = 0; i < 120; ++i)
+    {
+        mix.step (i % 3 == 2 ? -1.0 : 1.0);
+        values.push_back (getParam (p, ParamIDs::mix));
+    }
+
+    ASSERT_EQ (p.history.getNumUndoSteps(), EditHistory::maxSteps);
+    static_assert (EditHistory::maxSteps >= 50);
+
+    for (size_t i = 0; i < EditHistory::maxSteps; ++i)
+        ASSERT_TRUE (p.history.undo()) << i;
+    EXPECT_FALSE (p.history.undo());
+    EXPECT_EQ (getParam (p, ParamIDs::mix), values[120 - EditHistory::maxSteps]);
+
+    ASSERT_TRUE (p.history.redo());
+    ASSERT_TRUE (p.history.redo());
+    EXPECT_EQ (getParam (p, ParamIDs::mix), values[120 - EditHistory::maxSteps + 2]);
+
+    knobFor (*t.e, "Decay", t.e->getReverbKnobs()).step (1.0);
+    EXPECT_FALSE (p.history.canRedo());
+    EXPECT_EQ (p.history.getUndoName(), "Decay");
+}
+
+TEST (EditHistory, LivesWithTheInstanceWhileEditorsComeAndGo)
+{
+    EmberluneAudioProcessor p;
+    const auto before = getParam (p, ParamIDs::predelay);
+
+    {
+        auto e = openEditor (p);
+        knobFor (*e, "Pre-Delay", e->getReverbKnobs()).step (10.0);
+    }
+    const auto edited = getParam (p, ParamIDs::predelay);
+    ASSERT_NE (edited, before);
+
+    auto e = openEditor (p);
+    EXPECT_TRUE (e->getUndoButton().isEnabled());
+    EXPECT_EQ (e->getUndoButton().getDescription(), "Undo Pre-Delay");
+
+    // The keys, as the editor takes them from any control that passes them up.
+    const auto command = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
+    EXPECT_TRUE (e->keyPressed (juce::KeyPress ('z', command, 0)));
+    EXPECT_EQ (getParam (p, ParamIDs::predelay), before);
+    EXPECT_TRUE (e->keyPressed (juce::KeyPress ('Z', command | shift, 0)));
+    EXPECT_EQ (getParam (p, ParamIDs::predelay), edited);
+    EXPECT_TRUE (e->keyPressed (juce::KeyPress ('z', command, 0)));
+    EXPECT_TRUE (e->keyPressed (juce::KeyPress ('y', command, 0)));
+    EXPECT_EQ (getParam (p, ParamIDs::predelay), edited);
+
+    // Without the command key a Z is not a shortcut.
+    EXPECT_FALSE (e->keyPressed (juce::KeyPress ('z', 0, 'z')));
+}
+
+TEST (AbCompare, SwitchingMovesEveryParameterAsOneStepAndCopyingChangesNothingHeard)
+{
+    EditedEditor t;
+    auto& p = t.p;
+    auto& e = *t.e;
+    auto& ab = p.abCompare;
+    const auto settingsA = snapshot (p);
+
+    // The first switch finds B as a copy of A: nothing moves.
+    {
+        GestureRecorder host (p);
+        e.getCompareButton().press();
+        EXPECT_TRUE (host.events.isEmpty()) << host.heard();
+    }
+    EXPECT_EQ (ab.getShownSlot(), AbCompare::Slot::b);
+    EXPECT_EQ (snapshot (p), settingsA);
+
+    // B is edited in the editor: the mix, the switch and a sound parameter.
+    knobFor (e, "Mix", e.getReverbKnobs()).step (40.0);
+    e.getDuckSwitch().setToggleState (false, juce::sendNotificationSync);
+    knobFor (e, "Decay", e.getReverbKnobs()).step (5.0);
+    const auto settingsB = snapshot (p);
+    const auto ids = changed (p, settingsA, settingsB);
+    ASSERT_EQ (ids, (juce::StringArray { ParamIDs::mix, ParamIDs::decay, ParamIDs::duckEnabled }));
+
+    const auto steps = p.history.getNumUndoSteps();
+    {
+        GestureRecorder host (p);
+        e.getCompareButton().press();
+        EXPECT_TRUE (oneGestureEach (host, ids)) << "switch to A";
+    }
+    EXPECT_EQ (snapshot (p), settingsA);
+    EXPECT_EQ (ab.getShownSlot(), AbCompare::Slot::a);
+    EXPECT_EQ (p.history.getNumUndoSteps(), steps + 1);
+    EXPECT_EQ (p.history.getUndoName(), "Switch to A");
+    e.timerCallback();
+    EXPECT_EQ (e.getCompareButton().getShownSlot(), 0);
+    EXPECT_EQ (e.getCopyButton().getTitle(), "Copy A to B");
+
+    // Undo goes back to B, with what B held; redo comes to A again.
+    ASSERT_TRUE (p.history.undo());
+    EXPECT_EQ (snapshot (p), settingsB);
+    EXPECT_EQ (ab.getShownSlot(), AbCompare::Slot::b);
+    ASSERT_TRUE (p.history.redo());
+    EXPECT_EQ (snapshot (p), settingsA);
+    EXPECT_EQ (ab.getShownSlot(), AbCompare::Slot::a);
+
+    // Copying A into B: switching then changes nothing, and still shows B.
+    e.getCopyButton().press();
+    EXPECT_FALSE (ab.slotsDiffer());
+    {
+        GestureRecorder host (p);
+        e.getCompareButton().press();
+        EXPECT_TRUE (host.events.isEmpty()) << host.heard();
+    }
+    EXPECT_EQ (ab.getShownSlot(), AbCompare::Slot::b);
+    EXPECT_EQ (snapshot (p), settingsA);
+}
+
+// The slots are never saved: the state an instance saves after comparing equals, byte
+// for byte, the state of a fresh instance set to the same values, so saved projects and
+// older versions read it as ever.
+TEST (AbCompare, TheSavedStateHoldsOnlyTheParameters)
+{
+    EditedEditor t;
+    auto& p = t.p;
+    t.e->getCompareButton().press();
+    knobFor (*t.e, "Damping", t.e->getReverbKnobs()).step (20.0);
+    t.e->getCompareButton().press();
+    t.e->getCompareButton().press(); // showing B, with A kept aside
+
+    juce::MemoryBlock compared, fresh;
+    p.getStateInformation (compared);
+
+    EmberluneAudioProcessor q;
+    automate (q, ParamIDs::damping, getParam (p, ParamIDs::damping));
+    q.getStateInformation (fresh);
+    EXPECT_EQ (compared, fresh);
+}
