@@ -3,6 +3,11 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "TemporaryDataHome.h"
+
+#include "processor/EmberluneAudioProcessor.h"
+#include "processor/ParamIDs.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -192,6 +197,10 @@ TEST_F (RenderTool, ErrorsSayWhatWasWrongAndWriteNothing)
         { { path ("in.wav"), path ("out.wav"), "--key", path ("key44.wav") }, 1, "runs at 44100 Hz but the input at 48000 Hz" },
         { { path ("in.wav"), path ("key44.wav"), "--key", path ("key44.wav"), "--force" }, 1, "overwrite the key" },
         { { path ("in.wav"), path ("out.wav"), "--key" }, 2, "--key needs a value" },
+        { { path ("in.wav"), path ("out.wav"), "--preset-file", path ("missing.emberlune-preset") }, 1, "there is no such file" },
+        { { path ("in.wav"), path ("out.wav"), "--preset-file", path ("notes.txt") }, 1, "cannot use the preset file" },
+        { { path ("in.wav"), path ("out.wav"), "--preset", "Default", "--preset-file", path ("notes.txt") }, 2, "give one of them" },
+        { { path ("in.wav"), path ("out.wav"), "--preset-file" }, 2, "--preset-file needs a value" },
         { {}, 2, "no input file given" },
         { { path ("in.wav") }, 2, "expected an input and an output file" },
     };
@@ -208,6 +217,92 @@ TEST_F (RenderTool, ErrorsSayWhatWasWrongAndWriteNothing)
 
     // Nothing but the files the test made: no temporary files left behind.
     EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 4);
+}
+
+// The user's presets, as the plug-in saves them, in the user's data folder: found by
+// name after the factory presets, listed, and read from anywhere with --preset-file.
+TEST_F (RenderTool, UserPresetsAreFoundAfterTheFactoryOnesAndPresetFilesFromAnywhere)
+{
+    testing_helpers::TemporaryDataHome home; // the renderer inherits it
+    juce::WavAudioFormat wav;
+    writeInput ("in.wav", wav, 2, 48000.0, 9600);
+
+    const std::pair<const char*, const char*> sound[] { { ParamIDs::decay, "12" }, { ParamIDs::damping, "90" },
+                                                        { ParamIDs::predelay, "150" }, { ParamIDs::highCut, "3000" } };
+    {
+        EmberluneAudioProcessor p;
+        for (const auto& [id, value] : sound)
+        {
+            auto* param = p.apvts.getParameter (id);
+            param->setValueNotifyingHost (param->convertTo0to1 (juce::String (value).getFloatValue()));
+        }
+        ASSERT_TRUE (p.presetStore.save ("Long Dark", p.apvts, false).ok());
+        EXPECT_EQ (p.presetStore.getFolder(), home.presetFolder());
+    }
+    home.presetFolder().getChildFile ("Broken.emberlune-preset").replaceWithText ("{ \"plugin\": \"Emberlune\", \"param");
+    // A file that takes a factory preset's name (the plug-in refuses such names; a file
+    // copied in by hand may still have one): the factory preset wins.
+    home.presetFolder().getChildFile ("vocal plate.emberlune-preset")
+        .replaceWithText (home.presetFolder().getChildFile ("Long Dark.emberlune-preset").loadFileAsString());
+
+    auto run = render ({ "--list" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("Your presets")) << run.output;
+    EXPECT_TRUE (run.output.contains (home.presetFolder().getFullPathName())) << run.output;
+    EXPECT_TRUE (run.output.contains ("\n  Long Dark\n")) << run.output;
+    EXPECT_TRUE (run.output.contains ("  Broken (unusable: the file is damaged or cut short")) << run.output;
+
+    // The preset sounds as its settings given one by one do, whichever way it is named.
+    juce::StringArray bySettings { path ("in.wav"), path ("settings.wav"), "--tail", "0" };
+    for (const auto& [id, value] : sound)
+        bySettings.addArray ({ "--set", juce::String (id) + "=" + value });
+    run = render (bySettings);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto expected = read ("settings.wav", 48000.0);
+
+    const auto copied = dir.getChildFile ("elsewhere/copied.emberlune-preset");
+    ASSERT_TRUE (copied.getParentDirectory().createDirectory());
+    ASSERT_TRUE (home.presetFolder().getChildFile ("Long Dark.emberlune-preset").copyFileTo (copied));
+
+    for (const auto& choice : { juce::StringArray { "--preset", "Long Dark" }, juce::StringArray { "--preset", "long DARK" },
+                                juce::StringArray { "--preset-file", copied.getFullPathName() } })
+    {
+        juce::StringArray args { path ("in.wav"), path ("preset.wav"), "--tail", "0", "--force" };
+        args.addArray (choice);
+        run = render (args);
+        ASSERT_EQ (run.exitCode, 0) << choice.joinIntoString (" ") << "\n" << run.output;
+        const auto audio = read ("preset.wav", 48000.0);
+        ASSERT_EQ (audio.getNumSamples(), expected.getNumSamples());
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_EQ (audio.getSample (c, i), expected.getSample (c, i)) << choice.joinIntoString (" ") << " at " << i;
+    }
+
+    // "Vocal Plate" is the factory preset, with the look-alike file there or not.
+    run = render ({ path ("in.wav"), path ("factory1.wav"), "--tail", "0", "--preset", "Vocal Plate" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    ASSERT_TRUE (home.presetFolder().getChildFile ("vocal plate.emberlune-preset").deleteFile());
+    run = render ({ path ("in.wav"), path ("factory2.wav"), "--tail", "0", "--preset", "Vocal Plate" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto bytes = [this] (const char* name)
+    {
+        juce::MemoryBlock data;
+        dir.getChildFile (name).loadFileAsData (data);
+        return data;
+    };
+    EXPECT_EQ (bytes ("factory1.wav"), bytes ("factory2.wav"));
+    EXPECT_NE (bytes ("factory1.wav"), bytes ("preset.wav"));
+
+    // A broken one says what is wrong, and where; a mistyped one offers the user's names too.
+    run = render ({ path ("in.wav"), path ("broken.wav"), "--preset", "broken" });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("the preset 'Broken' cannot be used: the file is damaged or cut short")) << run.output;
+    EXPECT_TRUE (run.output.contains ("Broken.emberlune-preset")) << run.output;
+    EXPECT_FALSE (dir.getChildFile ("broken.wav").exists());
+
+    run = render ({ path ("in.wav"), path ("typo.wav"), "--preset", "Long Drak" });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("did you mean 'Long Dark'")) << run.output;
 }
 
 TEST_F (RenderTool, AKeyFileDrivesTheDucking)

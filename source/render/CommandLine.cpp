@@ -23,12 +23,13 @@ juce::String usageText()
     return "Usage:\n"
            "  emberlune-render IN OUT [options]   render an audio file through Emberlune\n"
            "  emberlune-render --demo OUT [options]   render a built-in demonstration signal\n"
-           "  emberlune-render --list             list the parameters and factory presets\n"
+           "  emberlune-render --list             list the parameters, the factory presets and yours\n"
            "  emberlune-render --version          show the version\n"
            "  emberlune-render --help             show this text\n"
            "\n"
            "Options:\n"
-           "  --preset NAME        apply a factory preset (case-insensitive)\n"
+           "  --preset NAME        apply a factory preset, or one saved from the plug-in (case-insensitive)\n"
+           "  --preset-file FILE   apply a preset file saved from the plug-in, from anywhere\n"
            "  --set ID=VALUE       set a parameter in its plain units, e.g. --set decay=3.5\n"
            "  --mix PERCENT        dry/wet mix, 0 to 100\n"
            "  --key FILE           duck under FILE (a sidechain key) instead of under the input\n"
@@ -128,7 +129,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& args)
         {
             o.force = true;
         }
-        else if (arg == "--preset" || arg == "--set" || arg == "--mix" || arg == "--tail"
+        else if (arg == "--preset" || arg == "--preset-file" || arg == "--set" || arg == "--mix" || arg == "--tail"
                  || arg == "--block" || arg == "--snapshot" || arg == "--key")
         {
             const auto v = value();
@@ -138,6 +139,10 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& args)
             if (arg == "--preset")
             {
                 o.presetName = *v;
+            }
+            else if (arg == "--preset-file")
+            {
+                o.presetFile = *v;
             }
             else if (arg == "--set")
             {
@@ -212,6 +217,9 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& args)
             o.outputPath = positional[1];
             break;
     }
+
+    if (o.presetName.isNotEmpty() && o.presetFile.isNotEmpty())
+        return fail ("--preset and --preset-file each choose a preset; give one of them");
 
     if (o.snapshotPath.isNotEmpty() && ! o.snapshotPath.endsWithIgnoreCase (".png"))
         return fail ("--snapshot writes a PNG file; give it a name ending in .png");

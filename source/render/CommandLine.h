@@ -14,7 +14,8 @@ struct RenderOptions
     Mode mode = Mode::render;
     juce::String inputPath, outputPath;
     juce::String keyPath; // empty: the ducking follows the input
-    juce::String presetName;
+    juce::String presetName; // a factory preset's, or one of the user's
+    juce::String presetFile; // a preset file from anywhere
     /** (parameter ID, value text) in the order given; --mix is the last. */
     std::vector<std::pair<juce::String, juce::String>> settings;
     std::optional<double> tailSeconds; // empty: the plug-in's own tail length

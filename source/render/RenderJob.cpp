@@ -5,6 +5,7 @@
 #include "editor/EmberluneAudioProcessorEditor.h"
 #include "processor/EmberluneAudioProcessor.h"
 #include "processor/FactoryPresets.h"
+#include "processor/UserPresetStore.h"
 #include "processor/ParamIDs.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -101,25 +102,56 @@ void applySetting (EmberluneAudioProcessor& p, const juce::String& id, const juc
     param->setValueNotifyingHost (normalised);
 }
 
-void applySettings (EmberluneAudioProcessor& p, const RenderOptions& o, std::ostream& err)
+/** --preset or --preset-file, if given. */
+void applyPreset (EmberluneAudioProcessor& p, const RenderOptions& o)
 {
     if (o.presetName.isNotEmpty())
     {
-        const auto& presets = getFactoryPresets();
-        const FactoryPreset* chosen = nullptr;
+        // The factory presets first, then the user's (whose names never repeat a factory
+        // preset's, as the plug-in does not let them).
+        const auto wanted = o.presetName.trim();
         juce::StringArray names;
-        for (const auto& preset : presets)
+        for (const auto& preset : getFactoryPresets())
         {
             names.add (preset.name);
-            if (o.presetName.trim().equalsIgnoreCase (preset.name))
-                chosen = &preset;
+            if (wanted.equalsIgnoreCase (preset.name))
+            {
+                applyFactoryPreset (p.apvts, preset);
+                return;
+            }
         }
 
-        if (chosen == nullptr)
-            throw Failure { "unknown preset " + quoted (o.presetName) + suggestion (o.presetName, names) };
+        UserPresetStore store;
+        store.rescan();
+        for (const auto& preset : store.getPresets())
+            names.add (preset.name);
 
-        applyFactoryPreset (p.apvts, *chosen);
+        const auto* chosen = store.find (wanted);
+        if (chosen == nullptr)
+            throw Failure { "unknown preset " + quoted (o.presetName) + suggestion (o.presetName, names)
+                            + " (your presets are read from " + quoted (store.getFolder().getFullPathName()) + ")" };
+
+        if (! chosen->isUsable())
+            throw Failure { "the preset " + quoted (chosen->name) + " cannot be used: " + chosen->problem + " ("
+                            + quoted (chosen->file.getFullPathName()) + ")" };
+
+        applyUserPreset (p.apvts, *chosen);
     }
+    else if (o.presetFile.isNotEmpty())
+    {
+        const auto file = resolve (o.presetFile);
+        const auto preset = UserPresetStore::readFile (file);
+
+        if (! preset.isUsable())
+            throw Failure { "cannot use the preset file " + quoted (file.getFullPathName()) + ": " + preset.problem };
+
+        applyUserPreset (p.apvts, preset);
+    }
+}
+
+void applySettings (EmberluneAudioProcessor& p, const RenderOptions& o, std::ostream& err)
+{
+    applyPreset (p, o);
 
     for (const auto& [id, text] : o.settings)
         applySetting (p, id, text, err);
@@ -216,6 +248,14 @@ void listParametersAndPresets (std::ostream& out)
     out << "\nFactory presets (--preset NAME; they leave mix and ducking on/off alone):\n";
     for (const auto& preset : getFactoryPresets())
         out << "  " << preset.name << "\n";
+
+    UserPresetStore store;
+    store.rescan();
+    out << "\nYour presets (--preset NAME), saved from the plug-in in " << store.getFolder().getFullPathName() << ":\n";
+    if (store.getPresets().empty())
+        out << "  none yet\n";
+    for (const auto& preset : store.getPresets())
+        out << "  " << preset.name << (preset.isUsable() ? juce::String() : " (unusable: " + preset.problem + ")") << "\n";
 }
 
 int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
