@@ -81,6 +81,37 @@ actual=$(/usr/bin/emberlune-render --version)
 echo "$actual"
 zcat /usr/share/man/man1/emberlune-render.1.gz | grep -qF -- '\-\-preset' || fail "the renderer's manual page does not describe its options"
 
+# A preset saved in a user's data folder (here a temporary one) is found by the installed
+# renderer by name, and sounds as its settings given one by one do.
+user_data=$(mktemp -d)
+mkdir -p "$user_data/Tarnwick/Emberlune/Presets"
+cat > "$user_data/Tarnwick/Emberlune/Presets/Release Check.emberlune-preset" <<'PRESET'
+{
+  "plugin": "Emberlune",
+  "version": "1.0.0",
+  "parameters": {
+    "decay": 7.5,
+    "predelay": 120,
+    "damping": 15,
+    "highCut": 4000
+  }
+}
+PRESET
+listing=$(XDG_DATA_HOME="$user_data" /usr/bin/emberlune-render --list)
+grep -qxF "  Release Check" <<<"$listing" || fail "the installed renderer does not list the user's preset: $listing"
+XDG_DATA_HOME="$user_data" /usr/bin/emberlune-render --demo "$user_data/by-name.wav" --tail 0 --preset "release check" >/dev/null ||
+    fail "the installed renderer did not render with the user's preset"
+/usr/bin/emberlune-render --demo "$user_data/by-file.wav" --tail 0 \
+    --preset-file "$user_data/Tarnwick/Emberlune/Presets/Release Check.emberlune-preset" >/dev/null ||
+    fail "the installed renderer did not render with --preset-file"
+/usr/bin/emberlune-render --demo "$user_data/by-settings.wav" --tail 0 \
+    --set decay=7.5 --set predelay=120 --set damping=15 --set highCut=4000 >/dev/null ||
+    fail "the installed renderer did not render with the same settings"
+cmp -s "$user_data/by-name.wav" "$user_data/by-settings.wav" || fail "the user's preset does not sound as its settings"
+cmp -s "$user_data/by-file.wav" "$user_data/by-settings.wav" || fail "--preset-file does not sound as the preset's settings"
+rm -rf "$user_data"
+echo "the installed renderer finds a preset saved in the user's data folder"
+
 # The installed VST3 in our own host on JUCE's hosting (editor included, under Xvfb), and
 # the installed LV2 in our lilv host.
 timeout 600 xvfb-run -a "$build_dir/tests/host-check/emberlune_host_check" --bundle /usr/lib/vst3/Emberlune.vst3 ||

@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "EditorTestHelpers.h"
 #include "MessageLoop.h"
+#include "TemporaryDataHome.h"
 #include "TestHelpers.h"
 
 #include "editor/HardwareLookAndFeel.h"
@@ -77,6 +78,34 @@ struct OnScreen
 
     juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
 
+    /** A press and release of the left button in the middle of a control. */
+    void click (juce::Component& c)
+    {
+        const auto middle = c.getLocalBounds().getCentre().toFloat();
+        mouse (c, middle, Mods::leftButtonModifier);
+        time += 50;
+        juce::ModifierKeys::currentModifiers = Mods();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, editor->getLocalPoint (&c, middle), Mods(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        pump (100);
+    }
+
+    /** Types text as key presses, one character at a time. */
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            key (c == ' ' ? juce::KeyPress::spaceKey : (int) c, 0, c);
+    }
+
+    /** Presses Tab (or Shift-Tab) until the control has the focus; false if it never does. */
+    bool tabTo (const juce::Component& target, bool backwards = false)
+    {
+        for (int i = 0; i < 40 && focused() != &target; ++i)
+            key (juce::KeyPress::tabKey, backwards ? Mods::shiftModifier : 0);
+        return focused() == &target;
+    }
+
+    testing_helpers::TemporaryDataHome home; // the processor's presets go here
     EmberluneAudioProcessor processor;
     std::unique_ptr<Editor> editor;
     juce::ComponentPeer* peer = nullptr;
@@ -194,11 +223,15 @@ TEST (EditorOnScreen, TabEntersTheControlsAndKeysChangeTheFocusedOne)
     ASSERT_EQ (nameOf (s.focused()), nameOf (&e));
 
     EXPECT_TRUE (s.key (juce::KeyPress::tabKey));
-    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getPresetBox()));
-    EXPECT_TRUE (HardwareLookAndFeel::isFocusRingVisible (e.getPresetBox()));
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getPreviousPresetButton()));
+    EXPECT_TRUE (HardwareLookAndFeel::isFocusRingVisible (e.getPreviousPresetButton()));
 
     s.key (juce::KeyPress::tabKey);
-    EXPECT_EQ (nameOf (s.focused()), nameOf (&mix));
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getPresetBox()));
+    EXPECT_TRUE (HardwareLookAndFeel::isFocusRingVisible (e.getPresetBox()));
+    EXPECT_FALSE (HardwareLookAndFeel::isFocusRingVisible (e.getPreviousPresetButton()));
+
+    ASSERT_TRUE (s.tabTo (mix));
     EXPECT_TRUE (HardwareLookAndFeel::isFocusRingVisible (mix));
     EXPECT_FALSE (HardwareLookAndFeel::isFocusRingVisible (e.getPresetBox()));
 
@@ -210,18 +243,17 @@ TEST (EditorOnScreen, TabEntersTheControlsAndKeysChangeTheFocusedOne)
     }
 
     // Backwards past the first control wraps round to the switch.
-    s.key (juce::KeyPress::tabKey, Mods::shiftModifier);
+    ASSERT_TRUE (s.tabTo (e.getPreviousPresetButton(), true));
     s.key (juce::KeyPress::tabKey, Mods::shiftModifier);
     EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getDuckSwitch()));
     s.key (juce::KeyPress::spaceKey);
     EXPECT_EQ (getParam (s.processor, ParamIDs::duckEnabled), 0.0f);
     s.key (juce::KeyPress::tabKey);
-    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getPresetBox()));
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getPreviousPresetButton()));
 
     // Enter opens the knob's value box; typing and Enter set the value, and the focus
     // comes back to the knob.
-    s.key (juce::KeyPress::tabKey);
-    ASSERT_EQ (nameOf (s.focused()), nameOf (&mix));
+    ASSERT_TRUE (s.tabTo (mix));
     s.key (juce::KeyPress::returnKey);
     auto* box = valueBox (mix);
     ASSERT_TRUE (box->isBeingEdited());
@@ -337,7 +369,7 @@ TEST (EditorOnScreen, TheAboutPanelHoldsTheFocusUntilEscape)
     EXPECT_TRUE (s.key (juce::KeyPress::escapeKey));
     EXPECT_FALSE (about.isVisible());
     s.key (juce::KeyPress::tabKey);
-    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getPresetBox()));
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getPreviousPresetButton()));
 }
 
 TEST (EditorOnScreen, RenderWithAFocusedKnob)
@@ -348,10 +380,7 @@ TEST (EditorOnScreen, RenderWithAFocusedKnob)
 
     const auto before = render (e);
     e.grabKeyboardFocus();
-    s.key (juce::KeyPress::tabKey);
-    s.key (juce::KeyPress::tabKey);
-    s.key (juce::KeyPress::tabKey);
-    ASSERT_EQ (nameOf (s.focused()), nameOf (&decay));
+    ASSERT_TRUE (s.tabTo (decay));
 
     const auto after = render (e);
     savePng (after, "editor-focus-ring");
@@ -360,6 +389,140 @@ TEST (EditorOnScreen, RenderWithAFocusedKnob)
     EXPECT_EQ (accentPixelsRoundKnob (before, decay), 0);
     EXPECT_GT (accentPixelsRoundKnob (after, decay), 200);
     EXPECT_EQ (accentPixelsRoundKnob (after, knobFor (e, "Mix", e.getReverbKnobs())), 0);
+}
+
+// The user's presets as a user meets them: saved through the menu and its dialog with
+// the mouse and keys, chosen in the selector, stepped through with the arrows, and the
+// steps undone with the keys.
+TEST (EditorOnScreen, SaveAPresetSelectItStepWithTheArrowsAndUndoWithTheKeys)
+{
+    OnScreen s;
+    auto& e = *s.editor;
+    auto& decay = knobFor (e, "Decay", e.getReverbKnobs());
+    auto& dialog = e.getPresetDialog();
+    const auto presetFile = [&s] (const char* name) { return s.home.presetFolder().getChildFile (juce::String (name) + ".emberlune-preset"); };
+
+    setParam (s.processor, ParamIDs::decay, 6.4f);
+
+    // The menu button opens the preset menu; its first item asks for a name.
+    s.click (e.getPresetMenuButton());
+    ASSERT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "no menu";
+    s.key (juce::KeyPress::downKey);
+    s.key (juce::KeyPress::returnKey);
+    pump (100);
+    ASSERT_TRUE (dialog.isOpen()) << "the menu did not open the dialog";
+    EXPECT_EQ (dialog.getTitleText(), "Save Preset");
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&dialog.getNameField()));
+
+    s.type ("Night Plate");
+    EXPECT_EQ (dialog.getNameField().getText(), "Night Plate");
+    s.key (juce::KeyPress::returnKey);
+    EXPECT_FALSE (dialog.isOpen()) << dialog.getMessage();
+    EXPECT_TRUE (presetFile ("Night Plate").existsAsFile());
+    EXPECT_EQ (e.getPresetBox().getText(), "Night Plate");
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&e.getPresetMenuButton())) << "the focus goes back where it was";
+
+    // Another instance saves a preset meanwhile; this one lists it once its selector opens.
+    {
+        EmberluneAudioProcessor other;
+        setParam (other, ParamIDs::decay, 17.0f);
+        ASSERT_TRUE (other.presetStore.save ("From Elsewhere", other.apvts, false).ok());
+    }
+    EXPECT_EQ (e.getPresetBox().getNumItems(), 11);
+
+    setParam (s.processor, ParamIDs::decay, 2.5f);
+    pump (150);
+    EXPECT_EQ (e.getPresetBox().getSelectedId(), 0) << "Custom";
+
+    s.click (e.getPresetBox());
+    EXPECT_TRUE (e.getPresetBox().isPopupActive());
+    EXPECT_EQ (e.getPresetBox().getNumItems(), 12);
+    EXPECT_EQ (e.getPresetBox().getItemText (10), "From Elsewhere");
+
+    // Up from the top of the list wraps to its last item: the preset saved above.
+    s.key (juce::KeyPress::upKey);
+    s.key (juce::KeyPress::returnKey);
+    pump (150);
+    EXPECT_FALSE (e.getPresetBox().isPopupActive());
+    EXPECT_EQ (e.getPresetBox().getText(), "Night Plate");
+    EXPECT_FLOAT_EQ (getParam (s.processor, ParamIDs::decay), 6.4f);
+
+    // The arrows: on from the last preset round to the first, and back.
+    s.click (e.getNextPresetButton());
+    EXPECT_EQ (e.getPresetBox().getText(), "Default");
+    s.click (e.getPreviousPresetButton());
+    s.click (e.getPreviousPresetButton());
+    EXPECT_EQ (e.getPresetBox().getText(), "From Elsewhere");
+    EXPECT_FLOAT_EQ (getParam (s.processor, ParamIDs::decay), 17.0f);
+
+    // Undo and redo with the keys, from a knob that has the focus.
+    e.grabKeyboardFocus();
+    ASSERT_TRUE (s.tabTo (decay));
+    s.key (juce::KeyPress::upKey);
+    const auto stepped = getParam (s.processor, ParamIDs::decay);
+    EXPECT_GT (stepped, 17.0f);
+
+    GestureRecorder host (s.processor);
+    EXPECT_TRUE (s.key ('z', Mods::commandModifier, 0));
+    EXPECT_FLOAT_EQ (getParam (s.processor, ParamIDs::decay), 17.0f);
+    EXPECT_TRUE (host.isOneGestureOn (ParamIDs::decay)) << host.heard();
+    EXPECT_TRUE (s.key ('z', Mods::commandModifier, 0));
+    EXPECT_EQ (e.getPresetBox().getText(), "Night Plate") << "the arrow's step undone";
+    EXPECT_TRUE (s.key ('z', Mods::commandModifier | Mods::shiftModifier, 0));
+    EXPECT_EQ (e.getPresetBox().getText(), "From Elsewhere");
+    EXPECT_TRUE (s.key ('z', Mods::commandModifier | Mods::shiftModifier, 0));
+    EXPECT_EQ (getParam (s.processor, ParamIDs::decay), stepped);
+    EXPECT_EQ (nameOf (s.focused()), nameOf (&decay));
+}
+
+// The new controls in a window: each is announced with its name, takes the focus with a
+// ring, and a right-click opens its menu without pressing it.
+TEST (EditorOnScreen, TheHeaderControlsAreAnnouncedFocusedAndRightClicked)
+{
+    OnScreen s;
+    auto& e = *s.editor;
+
+    knobFor (e, "Mix", e.getReverbKnobs()).step (1.0);
+    struct Case
+    {
+        HeaderButton* button;
+        const char* title;
+    };
+    for (const auto& c : { Case { &e.getPreviousPresetButton(), "Previous preset" }, Case { &e.getNextPresetButton(), "Next preset" },
+                           Case { &e.getPresetMenuButton(), "Preset menu" }, Case { &e.getUndoButton(), "Undo" },
+                           Case { &e.getCompareButton(), "A/B compare" }, Case { &e.getCopyButton(), "Copy A to B" } })
+    {
+        auto* handler = c.button->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr) << c.title;
+        EXPECT_EQ (handler->getTitle(), c.title);
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::button) << c.title;
+        EXPECT_TRUE (c.button->getTooltip().isNotEmpty()) << c.title;
+
+        e.grabKeyboardFocus();
+        ASSERT_TRUE (s.tabTo (*c.button)) << c.title;
+        EXPECT_TRUE (HardwareLookAndFeel::isFocusRingVisible (*c.button)) << c.title;
+
+        // A right-click never presses the button: nothing changes, and a menu is up.
+        const auto before = s.processor.apvts.copyState().toXmlString();
+        const auto steps = s.processor.history.getNumUndoSteps();
+        s.mouse (*c.button, { 5.0f, 5.0f }, Mods::rightButtonModifier | Mods::popupMenuClickModifier);
+        s.mouse (*c.button, { 5.0f, 5.0f }, 0);
+        pump (100);
+        EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << c.title << ": no menu";
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump (50);
+        EXPECT_EQ (s.processor.apvts.copyState().toXmlString(), before) << c.title;
+        EXPECT_EQ (s.processor.history.getNumUndoSteps(), steps) << c.title;
+    }
+
+    // Enter presses the focused button: the A/B switch here.
+    e.grabKeyboardFocus();
+    ASSERT_TRUE (s.tabTo (e.getCompareButton()));
+    s.key (juce::KeyPress::returnKey);
+    EXPECT_EQ (s.processor.abCompare.getShownSlot(), AbCompare::Slot::b);
+    EXPECT_EQ (e.getCopyButton().getTitle(), "Copy B to A");
+
+    savePng (render (e), "editor-header-focus");
 }
 
 int main (int argc, char** argv)

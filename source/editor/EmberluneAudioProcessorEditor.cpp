@@ -117,6 +117,9 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
                                 .withTargetScreenArea ({ onScreen.x, onScreen.y, 1, 1 }));
     };
 
+    // The buttons follow the history at once, so that Tab finds undo as soon as there is
+    // something to undo.
+    processorRef.history.onChange = [this] { updateHistoryControls(); };
     undoButton.onClick = [this] { undo(); };
     redoButton.onClick = [this] { redo(); };
     for (auto* button : { &undoButton, &redoButton })
@@ -206,6 +209,7 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     addChildComponent (aboutPanel);
     header.onLogoClick = [this] { aboutPanel.show(); };
     addChildComponent (presetDialog);
+    presetDialog.onNameEdited = [this] { replaceAskedFor = {}; };
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
 
@@ -224,6 +228,7 @@ EmberluneAudioProcessorEditor::~EmberluneAudioProcessorEditor()
     stopTimer();
 
     presetBox.onPopup = nullptr;
+    processorRef.history.onChange = nullptr;
 
     // Closed while the mouse still holds a knob: the host hears the gesture end while the
     // attachments still exist. A menu of ours still open goes too, before the look and
@@ -477,13 +482,13 @@ void EmberluneAudioProcessorEditor::updateHistoryControls()
 void EmberluneAudioProcessorEditor::undo()
 {
     processorRef.history.undo();
-    updateHistoryControls();
+    syncPresetBox();
 }
 
 void EmberluneAudioProcessorEditor::redo()
 {
     processorRef.history.redo();
-    updateHistoryControls();
+    syncPresetBox();
 }
 
 void EmberluneAudioProcessorEditor::refreshPresetList()
@@ -591,16 +596,20 @@ juce::PopupMenu EmberluneAudioProcessorEditor::createPresetMenu()
 void EmberluneAudioProcessorEditor::askToSavePreset()
 {
     const auto* shown = getShownUserPreset();
+    replaceAskedFor = {};
 
     presetDialog.askForName ("Save Preset", shown != nullptr ? shown->name : juce::String(), "Save",
                              [this] (const juce::String& name)
     {
-        // After "exists already" the button reads "Replace" until the name is edited.
-        const auto replace = presetDialog.getConfirmButton().getButtonText() == "Replace";
+        // A name that exists is replaced only once the user has been asked about it, and
+        // confirms with the same name.
+        const auto replace = replaceAskedFor.isNotEmpty() && name.trim().equalsIgnoreCase (replaceAskedFor);
         const auto result = processorRef.presetStore.save (name, processorRef.apvts, replace);
+        replaceAskedFor = {};
 
         if (result.outcome == UserPresetStore::Outcome::exists)
         {
+            replaceAskedFor = name.trim();
             presetDialog.setMessage (result.message + " Replace it?", false);
             presetDialog.setConfirmText ("Replace");
             return;

@@ -161,6 +161,8 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> duckSwitchAttachment;
     AboutPanel aboutPanel;
     PresetDialog presetDialog;
+    // The name the save dialog last asked about replacing.
+    juce::String replaceAskedFor;
     // Made last, so that the tips show above everything else.
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 

@@ -25,6 +25,8 @@ PresetDialog::PresetDialog()
         // The answer to an earlier name no longer holds.
         message.setText ({}, juce::dontSendNotification);
         confirmButton.setButtonText (defaultConfirmText);
+        if (onNameEdited != nullptr)
+            onNameEdited();
     };
     addChildComponent (nameField);
 

@@ -24,6 +24,10 @@ public:
     /** Says something, with an OK button. */
     void showNotice (const juce::String& title, const juce::String& text);
 
+    /** Called when the user edits the name (through the message loop, as the field
+        reports edits). */
+    std::function<void()> onNameEdited;
+
     /** A line under the field: what was wrong (in the warning colour), or a question.
         Cleared as the name is edited. */
     void setMessage (const juce::String& text, bool isProblem = true);

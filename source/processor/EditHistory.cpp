@@ -99,6 +99,8 @@ void EditHistory::push (Step step)
 
     if (undoSteps.size() > maxSteps)
         undoSteps.erase (undoSteps.begin());
+
+    changed();
 }
 
 void EditHistory::replay (Step& step, bool undo)
@@ -134,6 +136,7 @@ bool EditHistory::undo()
     undoSteps.pop_back();
     replay (step, true);
     redoSteps.push_back (std::move (step));
+    changed();
     return true;
 }
 
@@ -146,6 +149,7 @@ bool EditHistory::redo()
     redoSteps.pop_back();
     replay (step, false);
     undoSteps.push_back (std::move (step));
+    changed();
     return true;
 }
 
@@ -153,4 +157,5 @@ void EditHistory::clear()
 {
     undoSteps.clear();
     redoSteps.clear();
+    changed();
 }

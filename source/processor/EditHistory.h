@@ -51,6 +51,10 @@ public:
     bool redo();
     void clear();
 
+    /** Called whenever a step is added, undone or redone, or the history cleared: for
+        the editor's undo and redo buttons. Message thread. */
+    std::function<void()> onChange;
+
     /** True while an undo or redo sets the parameters; their gestures are not edits. */
     bool isReplaying() const noexcept { return replaying; }
 
@@ -63,6 +67,7 @@ private:
     void addChange (std::vector<Change>& changes, const Change& change);
     void push (Step step);
     void replay (Step& step, bool undo);
+    void changed() { if (onChange != nullptr) onChange(); }
 
     juce::AudioProcessor& processor;
     std::vector<Step> undoSteps, redoSteps;
