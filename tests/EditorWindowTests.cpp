@@ -307,4 +307,16 @@ TEST (EditorWindow, Render)
         savePng (image, "editor-" + juce::String (w) + "x" + juce::String (h));
         EXPECT_EQ (image.getPixelAt (w / 2, h - 3), Palette::background);
     }
+
+    // The save dialog over the editor, with what it says to a name it refuses.
+    e->setSize (720, 600);
+    e->askToSavePreset();
+    e->getPresetDialog().getNameField().setText ("Vocal Plate", juce::sendNotificationSync);
+    e->getPresetDialog().getConfirmButton().onClick();
+    ASSERT_TRUE (e->getPresetDialog().isOpen());
+    const auto image = render (*e);
+    savePng (image, "editor-save-dialog");
+    const auto panel = e->getPresetDialog().getPanelBounds();
+    EXPECT_TRUE (e->getLocalBounds().reduced (100).contains (panel));
+    EXPECT_LT (brightness (image.getPixelAt (5, 100)), brightness (Palette::background) + 0.01f) << "the editor behind is dimmed";
 }
