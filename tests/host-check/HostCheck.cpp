@@ -737,7 +737,7 @@ bool pumpUntil (Condition arrived, int deadlineMs = 3000)
     knobs sit in 93 px columns from x = 18 with their rotary centres at y = 395. */
 void checkEditorHandling()
 {
-    check ("editor: Tab, arrow keys and a Shift-drag from real input reach the host as gestures", [&]() -> juce::String {
+    check ("editor: Tab, arrow keys, undo and redo keys and a Shift-drag from real input reach the host as gestures", [&]() -> juce::String {
         test_input::SyntheticInput input;
         if (! input.isAvailable())
             return "no XTest extension on this display";
@@ -766,8 +766,10 @@ void checkEditorHandling()
         auto& diffusion = *findParam (*plugin, "Diffusion");
         juce::StringArray wrong;
 
-        // A click on the spectrum gives the plug-in's window the keyboard focus; Tab goes
-        // to the preset selector, Tab again to Mix, and Up steps Mix by 1 %.
+        // A click on the spectrum gives the plug-in's window the keyboard focus; Tab walks
+        // the header's controls (preset arrows, selector and menu, the A/B switch and its
+        // copy button; undo and redo have nothing to do yet, so they are passed over),
+        // the seventh Tab lands on Mix, and Up steps Mix by 1 %.
         moveTo (300.0f, 150.0f);
         input.button (1, true);
         pump (50);
@@ -775,14 +777,36 @@ void checkEditorHandling()
         pump (300);
         {
             GestureRecorder host (*plugin, GestureRecorder::Naming::byName);
-            tap ("Tab");
-            tap ("Tab");
+            for (int i = 0; i < 7; ++i)
+                tap ("Tab");
             tap ("Up");
             pumpUntil ([&] { return host.count ("end Mix") > 0; });
             if (std::abs (mix.getValue() - 0.31f) > 1.0e-4f)
-                wrong.add ("Tab, Tab, Up left Mix at " + mix.getCurrentValueAsText() + " %, not 31 %");
+                wrong.add ("7 x Tab, Up left Mix at " + mix.getCurrentValueAsText() + " %, not 31 %");
             if (! host.isOneGestureOn ("Mix"))
                 wrong.add ("the arrow key: the host heard " + host.heard());
+        }
+
+        // Ctrl+Z undoes the step, and Ctrl+Shift+Z redoes it, each as one gesture.
+        for (const auto redo : { false, true })
+        {
+            GestureRecorder host (*plugin, GestureRecorder::Naming::byName);
+            input.key ("Control_L", true);
+            if (redo)
+                input.key ("Shift_L", true);
+            pump (30);
+            tap ("z");
+            if (redo)
+                input.key ("Shift_L", false);
+            input.key ("Control_L", false);
+            pump (30);
+            pumpUntil ([&] { return host.count ("end Mix") > 0; });
+            const auto expected = redo ? 0.31f : 0.30f;
+            const auto what = juce::String (redo ? "Ctrl+Shift+Z" : "Ctrl+Z");
+            if (std::abs (mix.getValue() - expected) > 1.0e-4f)
+                wrong.add (what + " left Mix at " + mix.getCurrentValueAsText() + " %");
+            if (! host.isOneGestureOn ("Mix"))
+                wrong.add (what + ": the host heard " + host.heard());
         }
 
         // The same 40 px drag up, plain on Damping and with Shift on Diffusion: a full
