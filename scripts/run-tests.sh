@@ -3,7 +3,7 @@
 # of the Release build, then the plug-in hosted in Ardour, then the release packages
 # installed and checked, then the Windows x64 build and its installer checked under Wine,
 # then the whole suite against JUCE 8, then the unit suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer with a bounded run of the saved-state fuzzer, then the
+# UndefinedBehaviorSanitizer with bounded runs of the saved-state and preset-file fuzzers, then the
 # threaded scenarios under ThreadSanitizer. Any failure or sanitizer report fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,7 +64,7 @@ sanitizer_build() {
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 asan_dir=${build_dir}-asan
-sanitizer_build "$asan_dir" address,undefined ON emberlune_tests emberlune_state_fuzzer
+sanitizer_build "$asan_dir" address,undefined ON emberlune_tests emberlune_state_fuzzer emberlune_preset_fuzzer
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp
 "$asan_dir/tests/emberlune_tests" --gtest_brief=1
@@ -78,6 +78,13 @@ trap 'rm -rf "$corpus"' EXIT
 EMBERLUNE_FUZZ_SEED_DIR="$corpus" "$asan_dir/fuzz/emberlune_state_fuzzer" \
     -seed="${EMBERLUNE_FUZZ_SEED:-1}" -runs="${EMBERLUNE_FUZZ_RUNS:-50000}" -max_total_time=600 \
     -timeout=10 -print_final_stats=1 "$corpus"
+
+echo "== Preset-file fuzzer (seed ${EMBERLUNE_FUZZ_SEED:-1}, ${EMBERLUNE_PRESET_FUZZ_RUNS:-20000} runs) =="
+preset_corpus="$corpus/presets"
+mkdir -p "$preset_corpus"
+EMBERLUNE_FUZZ_SEED_DIR="$preset_corpus" "$asan_dir/fuzz/emberlune_preset_fuzzer" \
+    -seed="${EMBERLUNE_FUZZ_SEED:-1}" -runs="${EMBERLUNE_PRESET_FUZZ_RUNS:-20000}" -max_total_time=300 \
+    -timeout=10 -print_final_stats=1 "$preset_corpus"
 
 echo "== ThreadSanitizer =="
 tsan_dir=${build_dir}-tsan

@@ -264,7 +264,6 @@ TEST_F (PresetFolder, BadFilesAreListedAsUnusableWithAReasonAndChangeNothing)
         { "Empty", "", "empty" },
         { "Cut Short", validText.substring (0, validText.indexOf ("\"diffusion\"")), "damaged or cut short" },
         { "Plain Words", "decay is 4.5, damping 70", "damaged or cut short" },
-        { "Binary", garbage.toString(), "" },
         { "A List", "[1, 2, 3]", "not an Emberlune preset" },
         { "Other Plugin", validText.replace ("\"Emberlune\"", "\"Other Verb\""), "a preset for \"Other Verb\"" },
         { "No Owner", validText.replace ("\"plugin\": \"Emberlune\",", ""), "not an Emberlune preset" },
@@ -278,13 +277,14 @@ TEST_F (PresetFolder, BadFilesAreListedAsUnusableWithAReasonAndChangeNothing)
     for (const auto& c : cases)
         write (c.name, c.text);
 
-    // A folder in a preset's name, and a link to nothing: neither can be read.
+    // Bytes that are not text at all, a folder in a preset's name, and a link to nothing.
+    ASSERT_TRUE (folder.getChildFile ("Binary.emberlune-preset").replaceWithData (garbage.getData(), garbage.getSize()));
     folder.getChildFile ("A Folder.emberlune-preset").createDirectory();
     ASSERT_EQ (::symlink ("/nonexistent/emberlune", folder.getChildFile ("Dangling.emberlune-preset").getFullPathName().toRawUTF8()), 0);
     write ("Good One", validText);
 
     store.rescan();
-    ASSERT_EQ (store.getPresets().size(), std::size (cases) + 3);
+    ASSERT_EQ (store.getPresets().size(), std::size (cases) + 4);
 
     EmberluneAudioProcessor p;
     setUnusualSound (p);
@@ -311,7 +311,8 @@ TEST_F (PresetFolder, BadFilesAreListedAsUnusableWithAReasonAndChangeNothing)
         EXPECT_TRUE (problems[c.name].contains (c.reason)) << c.name << ": " << problems[c.name];
     }
     EXPECT_TRUE (problems["A Folder"].contains ("folder")) << problems["A Folder"];
-    EXPECT_TRUE (problems["Dangling"].isNotEmpty());
+    EXPECT_TRUE (problems["Dangling"].contains ("link to a file that is not there")) << problems["Dangling"];
+    EXPECT_TRUE (problems["Binary"].contains ("not text")) << problems["Binary"];
 
     // Loading the good one still works after all that.
     EXPECT_TRUE (problems["Good One"].isEmpty()) << problems["Good One"];

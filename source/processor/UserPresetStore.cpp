@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -354,6 +355,9 @@ UserPreset UserPresetStore::readFile (const juce::File& file)
     if (file.isDirectory())
         return unusable (preset, "it is a folder, not a preset file");
 
+    if (file.isSymbolicLink() && ! file.exists())
+        return unusable (preset, "it is a link to a file that is not there");
+
     if (! file.existsAsFile())
         return unusable (preset, "there is no such file");
 
@@ -364,7 +368,24 @@ UserPreset UserPresetStore::readFile (const juce::File& file)
     if (! in.openedOk())
         return unusable (preset, "the file cannot be read (" + in.getStatus().getErrorMessage() + ")");
 
-    const auto text = in.readEntireStreamAsString();
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes);
+    return parse (preset.name, bytes.getData(), bytes.getSize(), file);
+}
+
+UserPreset UserPresetStore::parse (const juce::String& name, const void* data, size_t size, const juce::File& file)
+{
+    UserPreset preset;
+    preset.file = file;
+    preset.name = name;
+
+    // Text has no NUL bytes, and ours is UTF-8.
+    const auto* text8 = static_cast<const char*> (data);
+    const auto length = (int) std::min (size, (size_t) maxFileSize + 1);
+    if (length > 0 && (std::memchr (text8, 0, (size_t) length) != nullptr || ! juce::CharPointer_UTF8::isValidString (text8, length)))
+        return unusable (preset, "the file is not text, so not a preset");
+
+    const auto text = juce::String::fromUTF8 (text8, length);
 
     if (text.trim().isEmpty())
         return unusable (preset, "the file is empty");

@@ -70,6 +70,9 @@ public:
     /** Reads one preset file from anywhere; a file that cannot be used comes back with
         its problem set and no values. */
     static UserPreset readFile (const juce::File& file);
+    /** Reads a preset from a file's bytes (UTF-8 text), as `readFile` does once the
+        file is read. */
+    static UserPreset parse (const juce::String& name, const void* data, size_t size, const juce::File& file = {});
     /** The file's text for the sound parameters' current values. */
     static juce::String toText (juce::AudioProcessorValueTreeState& state);
 
