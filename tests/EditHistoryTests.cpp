@@ -246,8 +246,63 @@ TEST (EditHistory, LivesWithTheInstanceWhileEditorsComeAndGo)
     EXPECT_TRUE (e->keyPressed (juce::KeyPress ('y', command, 0)));
     EXPECT_EQ (getParam (p, ParamIDs::predelay), edited);
 
-    // Without the command key a Z is not a shortcut.
+    // Without the command key a Z is not a shortcut; with nothing left to undo or redo
+    // the keys go on to the host for its own undo.
     EXPECT_FALSE (e->keyPressed (juce::KeyPress ('z', 0, 'z')));
+    EXPECT_FALSE (e->keyPressed (juce::KeyPress ('y', command, 0)));
+    EXPECT_TRUE (e->keyPressed (juce::KeyPress ('z', command, 0)));
+    EXPECT_FALSE (e->keyPressed (juce::KeyPress ('z', command, 0)));
+}
+
+// While the mouse holds a knob its gesture is open: an undo, redo, A/B switch or preset
+// load then waits, so that the host never hears a gesture begin inside another.
+TEST (EditHistory, NothingMovesParametersWhileAKnobIsHeld)
+{
+    EditedEditor t;
+    auto& p = t.p;
+    auto& e = *t.e;
+    knobFor (e, "Decay", e.getReverbKnobs()).step (5.0);
+    ASSERT_TRUE (p.history.canUndo());
+
+    auto* decay = p.apvts.getParameter (ParamIDs::decay);
+    decay->beginChangeGesture(); // the mouse holds the knob
+    const auto held = snapshot (p);
+    {
+        GestureRecorder host (p);
+        EXPECT_FALSE (p.history.undo());
+        e.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+        e.getCompareButton().press();
+        e.getNextPresetButton().press();
+        e.getPresetBox().setSelectedId (5, juce::sendNotificationSync);
+        EXPECT_TRUE (host.events.isEmpty()) << host.heard();
+    }
+    EXPECT_EQ (snapshot (p), held);
+    EXPECT_EQ (p.abCompare.getShownSlot(), AbCompare::Slot::a);
+    decay->endChangeGesture();
+
+    EXPECT_TRUE (p.history.undo());
+    EXPECT_NE (snapshot (p), held);
+}
+
+// A step that holds another keeps the inner one's replay: undoing the whole still
+// switches the A/B slots back.
+TEST (EditHistory, AnOuterStepKeepsTheReplayOfAStepInside)
+{
+    EditedEditor t;
+    auto& p = t.p;
+    p.abCompare.switchSlots();
+    automate (p, ParamIDs::mix, 77.0f);
+
+    p.history.beginStep ("Both");
+    p.abCompare.switchSlots(); // back to A
+    knobFor (*t.e, "Decay", t.e->getReverbKnobs()).step (2.0);
+    p.history.endStep();
+    EXPECT_EQ (p.history.getUndoName(), "Both");
+    EXPECT_EQ (p.abCompare.getShownSlot(), AbCompare::Slot::a);
+
+    ASSERT_TRUE (p.history.undo());
+    EXPECT_EQ (p.abCompare.getShownSlot(), AbCompare::Slot::b);
+    EXPECT_EQ (getParam (p, ParamIDs::mix), 77.0f);
 }
 
 TEST (AbCompare, SwitchingMovesEveryParameterAsOneStepAndCopyingChangesNothingHeard)

@@ -296,6 +296,21 @@ TEST (EditorPresets, ArrowsStepThroughFactoryThenUserPresetsAndRoundAgain)
     EXPECT_EQ (t.shown(), "Custom");
 }
 
+// A choice in the list reaches the editor through the message loop; a timer tick that
+// comes first must not put the old name back and lose the choice.
+TEST (EditorPresets, AChoiceInTheListSurvivesATimerTickBeforeItLoads)
+{
+    PresetEditor t;
+    ASSERT_EQ (t.shown(), "Default");
+
+    t.e->getPresetBox().setSelectedId (6, juce::sendNotificationAsync); // as the list does
+    t.e->timerCallback();
+    test_loop::pump (50);
+
+    EXPECT_EQ (t.shown(), "Snare Plate");
+    EXPECT_EQ (findMatchingFactoryPreset (t.p.apvts), 5);
+}
+
 TEST (EditorPresets, AFactoryMatchIsNamedBeforeAUserPresetWithTheSameSound)
 {
     PresetEditor t;
@@ -350,4 +365,19 @@ TEST (EditorPresets, ShowPresetFolderHandsThePathToTheOpenerAsItIs)
         EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile (name).exists()) << name;
         EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name).exists()) << name;
     }
+
+    // Without an opener on the PATH the editor says so, and where the presets are.
+    const auto empty = home.folder.getChildFile ("empty-bin");
+    ASSERT_TRUE (empty.createDirectory());
+    ::setenv ("PATH", empty.getFullPathName().toRawUTF8(), 1);
+    {
+        EmberluneAudioProcessor p;
+        auto e = openEditor (p);
+        e->showPresetFolder();
+        auto& dialog = e->getPresetDialog();
+        EXPECT_TRUE (dialog.isOpen());
+        EXPECT_TRUE (dialog.getMessage().contains ("No file manager could be started")) << dialog.getMessage();
+        EXPECT_TRUE (dialog.getMessage().contains (folder.getFullPathName())) << dialog.getMessage();
+    }
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
 }

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <locale>
+#include <sstream>
 #include <map>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testing_helpers;
@@ -97,12 +99,20 @@ TEST_F (PresetFolder, SavedPresetListsLoadsAndMatchesWithoutTouchingMixOrTheSwit
     setParam (source, ParamIDs::mix, 80.0f);
     setParam (source, ParamIDs::duckEnabled, 0.0f);
 
-    // The file is written with a point for decimals whatever the host's locale says.
-    const auto* oldLocale = std::setlocale (LC_NUMERIC, nullptr);
-    const std::string restore = oldLocale != nullptr ? oldLocale : "C";
-    std::setlocale (LC_NUMERIC, "de_DE.UTF-8");
+    // The file is written with a point for decimals whatever locale the host has set
+    // for the whole process.
+    struct Comma : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const auto previous = std::locale::global (std::locale (std::locale::classic(), new Comma));
+    std::ostringstream probe;
+    probe << 3.5 << " " << 12000.0;
     const auto result = store.save ("Wide Plate", source.apvts, false);
-    std::setlocale (LC_NUMERIC, restore.c_str());
+    std::locale::global (previous);
+    ASSERT_EQ (probe.str(), "3,5 12.000") << "the locale took";
 
     ASSERT_TRUE (result.ok()) << result.message;
     ASSERT_EQ (listedNames(), juce::StringArray { "Wide Plate" });
@@ -182,7 +192,8 @@ TEST_F (PresetFolder, NamesAFileSystemRefusesOrAFactoryPresetHasAreRefusedWithAR
     EmberluneAudioProcessor p;
     const juce::String refused[] { "", "   ", "a/b", "..\\up", "../escape", "what?", "x:y", "star*", "pipe|",
                                    "quote\"", "<tag>", "tab\there", ".hidden", "trailing.", "CON", "nul.txt", "com1",
-                                   juce::String::repeatedString ("x", 65), "Default", "vocal plate", "AMBIENT WASH" };
+                                   juce::String::repeatedString ("x", 65),
+                                   juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x1f3b5), 60), "Default", "vocal plate", "AMBIENT WASH" };
 
     for (const auto& name : refused)
     {
@@ -277,14 +288,19 @@ TEST_F (PresetFolder, BadFilesAreListedAsUnusableWithAReasonAndChangeNothing)
     for (const auto& c : cases)
         write (c.name, c.text);
 
-    // Bytes that are not text at all, a folder in a preset's name, and a link to nothing.
+    // Bytes that are not text at all, JSON nested deep enough to exhaust a parser's
+    // stack, a pipe (whose opening would block), a device that never ends, a folder in
+    // a preset's name, and a link to nothing.
     ASSERT_TRUE (folder.getChildFile ("Binary.emberlune-preset").replaceWithData (garbage.getData(), garbage.getSize()));
+    write ("Deep", "{ \"plugin\": \"Emberlune\", \"parameters\": " + juce::String::repeatedString ("[", 60000) + " }");
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("Pipe.emberlune-preset").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", folder.getChildFile ("Zeros.emberlune-preset").getFullPathName().toRawUTF8()), 0);
     folder.getChildFile ("A Folder.emberlune-preset").createDirectory();
     ASSERT_EQ (::symlink ("/nonexistent/emberlune", folder.getChildFile ("Dangling.emberlune-preset").getFullPathName().toRawUTF8()), 0);
     write ("Good One", validText);
 
     store.rescan();
-    ASSERT_EQ (store.getPresets().size(), std::size (cases) + 4);
+    ASSERT_EQ (store.getPresets().size(), std::size (cases) + 7);
 
     EmberluneAudioProcessor p;
     setUnusualSound (p);
@@ -313,6 +329,9 @@ TEST_F (PresetFolder, BadFilesAreListedAsUnusableWithAReasonAndChangeNothing)
     EXPECT_TRUE (problems["A Folder"].contains ("folder")) << problems["A Folder"];
     EXPECT_TRUE (problems["Dangling"].contains ("link to a file that is not there")) << problems["Dangling"];
     EXPECT_TRUE (problems["Binary"].contains ("not text")) << problems["Binary"];
+    EXPECT_TRUE (problems["Deep"].contains ("nests too deep")) << problems["Deep"];
+    EXPECT_TRUE (problems["Pipe"].contains ("not a regular file")) << problems["Pipe"];
+    EXPECT_TRUE (problems["Zeros"].contains ("not a regular file")) << problems["Zeros"];
 
     // Loading the good one still works after all that.
     EXPECT_TRUE (problems["Good One"].isEmpty()) << problems["Good One"];

@@ -66,8 +66,9 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     presetLabel.setAccessible (false); // the selector carries its name
     presetBox.onChange = [this]
     {
-        // The selection stays as it is: the next tick confirms it from the parameters.
+        // The selection stays as it is and is confirmed from the parameters.
         loadPresetById (presetBox.getSelectedId());
+        syncPresetBox (true);
     };
     // Another instance may have saved a preset since the list was read.
     presetBox.onPopup = [this] { refreshPresetList(); };
@@ -117,9 +118,11 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
                                 .withTargetScreenArea ({ onScreen.x, onScreen.y, 1, 1 }));
     };
 
-    // The buttons follow the history at once, so that Tab finds undo as soon as there is
-    // something to undo.
-    processorRef.history.onChange = [this] { updateHistoryControls(); };
+    // The buttons follow the history straight after each change, so that Tab finds undo
+    // as soon as there is something to undo. The history reports from inside a
+    // parameter's gesture, when the framework holds a lock the audio thread may want, so
+    // the buttons are updated just after.
+    processorRef.history.onChange = [this] { triggerAsyncUpdate(); };
     undoButton.onClick = [this] { undo(); };
     redoButton.onClick = [this] { redo(); };
     for (auto* button : { &undoButton, &redoButton })
@@ -137,6 +140,7 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     compareButton.onClick = [this]
     {
         processorRef.abCompare.switchSlots();
+        syncPresetBox (true);
         updateHistoryControls();
     };
     copyButton.onClick = [this]
@@ -229,6 +233,7 @@ EmberluneAudioProcessorEditor::~EmberluneAudioProcessorEditor()
 
     presetBox.onPopup = nullptr;
     processorRef.history.onChange = nullptr;
+    cancelPendingUpdate();
 
     // Closed while the mouse still holds a knob: the host hears the gesture end while the
     // attachments still exist. A menu of ours still open goes too, before the look and
@@ -293,19 +298,14 @@ bool EmberluneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     // Undo and redo, wherever the focus is in the editor: a control that has no use for
     // the keys passes them up to here. A value box being typed in keeps them for its text.
+    // With nothing to undo or redo the keys go on to the host, for its own undo.
     const auto command = juce::ModifierKeys::commandModifier;
     if (key == juce::KeyPress ('z', command, 0))
-    {
-        undo();
-        return true;
-    }
+        return processorRef.history.canUndo() && (undo(), true);
 
     if (key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0)
         || key == juce::KeyPress ('y', command, 0))
-    {
-        redo();
-        return true;
-    }
+        return processorRef.history.canRedo() && (redo(), true);
 
     // With the focus on the editor itself (as when its window has just been focused),
     // Tab enters the controls at the first, Shift-Tab at the last. From a control, Tab
@@ -439,8 +439,18 @@ void EmberluneAudioProcessorEditor::timerCallback()
     updateHistoryControls();
 }
 
-void EmberluneAudioProcessorEditor::syncPresetBox()
+void EmberluneAudioProcessorEditor::handleAsyncUpdate()
 {
+    updateHistoryControls();
+}
+
+void EmberluneAudioProcessorEditor::syncPresetBox (bool force)
+{
+    // The selector tells of a choice through the message loop: until it has, a changed
+    // selection is the user's, not stale.
+    if (! force && presetBox.getSelectedId() != lastShownPresetId)
+        return;
+
     // A factory preset first, then the user's in list order; id 0 clears the selection,
     // which shows "Custom".
     auto id = findMatchingFactoryPreset (processorRef.apvts) + 1;
@@ -460,6 +470,8 @@ void EmberluneAudioProcessorEditor::syncPresetBox()
 
     if (presetBox.getSelectedId() != id)
         presetBox.setSelectedId (id, juce::dontSendNotification);
+
+    lastShownPresetId = id;
 }
 
 void EmberluneAudioProcessorEditor::updateHistoryControls()
@@ -482,13 +494,15 @@ void EmberluneAudioProcessorEditor::updateHistoryControls()
 void EmberluneAudioProcessorEditor::undo()
 {
     processorRef.history.undo();
-    syncPresetBox();
+    syncPresetBox (true);
+    updateHistoryControls();
 }
 
 void EmberluneAudioProcessorEditor::redo()
 {
     processorRef.history.redo();
-    syncPresetBox();
+    syncPresetBox (true);
+    updateHistoryControls();
 }
 
 void EmberluneAudioProcessorEditor::refreshPresetList()
@@ -514,7 +528,7 @@ void EmberluneAudioProcessorEditor::refreshPresetList()
         presetBox.setItemEnabled (id, user[i].isUsable());
     }
 
-    syncPresetBox();
+    syncPresetBox (true);
 }
 
 const UserPreset* EmberluneAudioProcessorEditor::getShownUserPreset() const
@@ -529,6 +543,10 @@ void EmberluneAudioProcessorEditor::loadPresetById (int itemId)
     const auto& factory = getFactoryPresets();
     const auto& user = processorRef.presetStore.getPresets();
     auto& history = processorRef.history;
+
+    // Not while a knob is held: its gesture would have others begin inside it.
+    if (history.isGestureOpen())
+        return;
 
     if (itemId >= 1 && itemId <= (int) factory.size())
     {
@@ -552,7 +570,7 @@ void EmberluneAudioProcessorEditor::loadPresetById (int itemId)
         return;
     }
 
-    syncPresetBox();
+    syncPresetBox (true);
     updateHistoryControls();
 }
 
@@ -606,6 +624,8 @@ void EmberluneAudioProcessorEditor::askToSavePreset()
         const auto replace = replaceAskedFor.isNotEmpty() && name.trim().equalsIgnoreCase (replaceAskedFor);
         const auto result = processorRef.presetStore.save (name, processorRef.apvts, replace);
         replaceAskedFor = {};
+        // The store has read the folder again, whatever came of the save.
+        refreshPresetList();
 
         if (result.outcome == UserPresetStore::Outcome::exists)
         {
@@ -622,7 +642,6 @@ void EmberluneAudioProcessorEditor::askToSavePreset()
         }
 
         presetDialog.close();
-        refreshPresetList();
     });
 }
 
@@ -635,6 +654,7 @@ void EmberluneAudioProcessorEditor::askToRenamePreset()
     presetDialog.askForName ("Rename Preset", shown->name, "Rename", [this, oldName = shown->name] (const juce::String& name)
     {
         const auto result = processorRef.presetStore.rename (oldName, name);
+        refreshPresetList();
 
         if (! result.ok())
         {
@@ -643,7 +663,6 @@ void EmberluneAudioProcessorEditor::askToRenamePreset()
         }
 
         presetDialog.close();
-        refreshPresetList();
     });
 }
 

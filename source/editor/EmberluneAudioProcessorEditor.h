@@ -24,7 +24,8 @@
     so that destruction in reverse is safe: the look and feel outlives every component,
     and every attachment goes before its control. */
 class EmberluneAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                      private juce::Timer
+                                      private juce::Timer,
+                                      private juce::AsyncUpdater
 {
 public:
     static constexpr int minWidth = 620, minHeight = 500, maxWidth = 1600, maxHeight = 1200;
@@ -131,7 +132,10 @@ private:
     void layoutRow (juce::Rectangle<int> row, SectionPanel& leftPanel, KnobGroup& leftGroup,
                     SectionPanel& rightPanel, KnobGroup& rightGroup);
     void layoutGroup (SectionPanel& panel, KnobGroup& group, juce::Rectangle<int> area);
-    void syncPresetBox();
+    /** Shows the preset the parameters match. A choice the user has just made in the
+        selector, whose load is still on its way, is left alone unless forced. */
+    void syncPresetBox (bool force = false);
+    void handleAsyncUpdate() override;
     void updateDuckingControls();
     void updateHistoryControls();
     void layoutHeader (juce::Rectangle<int> headerArea);
@@ -163,6 +167,8 @@ private:
     PresetDialog presetDialog;
     // The name the save dialog last asked about replacing.
     juce::String replaceAskedFor;
+    // The selector's item as syncPresetBox last set it.
+    int lastShownPresetId = 0;
     // Made last, so that the tips show above everything else.
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 

@@ -34,6 +34,9 @@ void AbCompare::exchange()
 
 void AbCompare::switchSlots()
 {
+    if (history.isGestureOpen())
+        return;
+
     // Undoing a switch is switching back, and redoing it switching again: either way the
     // settings on show go to their slot and the other slot's come out.
     history.beginStep ("Switch to " + nameOf (getOtherSlot()));

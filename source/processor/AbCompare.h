@@ -24,7 +24,8 @@ public:
     Slot getOtherSlot() const noexcept { return shown == Slot::a ? Slot::b : Slot::a; }
 
     /** Shows the other slot, as one undoable step. The first switch finds the other
-        slot as a copy of the shown one, so nothing changes until the two differ. */
+        slot as a copy of the shown one, so nothing changes until the two differ. Does
+        nothing while a knob is held. */
     void switchSlots();
     /** Copies the shown settings into the other slot. Changes no parameter. */
     void copyShownToOther();

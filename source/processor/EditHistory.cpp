@@ -1,5 +1,7 @@
 #include "EditHistory.h"
 
+#include <algorithm>
+
 EditHistory::EditHistory (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
 {
     const auto& parameters = processor.getParameters();
@@ -28,15 +30,31 @@ void EditHistory::beginStep (const juce::String& name)
         pendingStep = Step { name, {}, {} };
 }
 
+bool EditHistory::isGestureOpen() const noexcept
+{
+    return std::any_of (openGestures.begin(), openGestures.end(), [] (const OpenGesture& g) { return g.depth > 0; });
+}
+
 void EditHistory::endStep (std::function<void (bool undo)> replayAction)
 {
     jassert (stepDepth > 0);
-    if (stepDepth == 0 || --stepDepth > 0)
+    if (stepDepth == 0)
         return;
+
+    if (--stepDepth > 0)
+    {
+        // An inner step's replay goes with the outer step, so that undo still does all
+        // of it; one replay per step is all this history keeps.
+        jassert (replayAction == nullptr || pendingStep.replay == nullptr);
+        if (replayAction != nullptr && pendingStep.replay == nullptr)
+            pendingStep.replay = std::move (replayAction);
+        return;
+    }
 
     auto step = std::move (pendingStep);
     pendingStep = {};
-    step.replay = std::move (replayAction);
+    if (replayAction != nullptr)
+        step.replay = std::move (replayAction);
 
     if (! step.changes.empty() || step.replay != nullptr)
         push (std::move (step));
@@ -129,7 +147,7 @@ void EditHistory::replay (Step& step, bool undo)
 
 bool EditHistory::undo()
 {
-    if (undoSteps.empty() || stepDepth > 0)
+    if (undoSteps.empty() || stepDepth > 0 || isGestureOpen())
         return false;
 
     auto step = std::move (undoSteps.back());
@@ -142,7 +160,7 @@ bool EditHistory::undo()
 
 bool EditHistory::redo()
 {
-    if (redoSteps.empty() || stepDepth > 0)
+    if (redoSteps.empty() || stepDepth > 0 || isGestureOpen())
         return false;
 
     auto step = std::move (redoSteps.back());

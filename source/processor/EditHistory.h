@@ -49,11 +49,17 @@ public:
     /** Each parameter the step changed goes back through its own gesture. */
     bool undo();
     bool redo();
+
     void clear();
 
     /** Called whenever a step is added, undone or redone, or the history cleared: for
         the editor's undo and redo buttons. Message thread. */
     std::function<void()> onChange;
+
+    /** True while a gesture of the editor's own is under way (a knob held by the mouse):
+        an undo, redo or multi-parameter edit waits until it ends, so that the host never
+        hears a gesture begin inside another on the same parameter. */
+    bool isGestureOpen() const noexcept;
 
     /** True while an undo or redo sets the parameters; their gestures are not edits. */
     bool isReplaying() const noexcept { return replaying; }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <charconv>
+#include <iterator>
 #include <filesystem>
 #include <system_error>
 
@@ -31,22 +33,53 @@ juce::String quoted (const juce::String& s)
     return "\"" + s + "\"";
 }
 
-/** The shortest fixed-point text that reads back as the same float, in the C locale
-    whatever the host has set: "2", "0.25", "12000". */
+/** The shortest fixed-point text that reads back as the same float ("2", "0.25",
+    "12000"), whatever locale the host has set: to_chars never looks at one. */
 juce::String formatValue (float value)
 {
-    for (int places = 1; places <= 9; ++places)
-    {
-        auto text = juce::String ((double) value, places, false);
-        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-        if (text == "-0")
-            text = "0";
+    char buffer[64] {};
+    const auto result = std::to_chars (std::begin (buffer), std::end (buffer) - 1, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return "0";
 
-        if ((float) text.getDoubleValue() == value)
-            return text;
+    const auto text = juce::String (buffer, (size_t) (result.ptr - buffer));
+    return text == "-0" ? juce::String ("0") : text;
+}
+
+/** JSON nests no deeper than this in a preset; deeper input is refused before the
+    parser, which recurses once per level, could run out of stack on it. */
+constexpr int maxNesting = 16;
+
+bool nestsTooDeep (const juce::String& text)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+
+    for (auto c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxNesting)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
     }
 
-    return juce::String ((double) value, 9, false);
+    return false;
 }
 
 std::filesystem::path toPath (const juce::File& file)
@@ -104,8 +137,10 @@ juce::File UserPresetStore::defaultFolder()
         base = juce::File (dataHome);
     else
         base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+   #elif JUCE_MAC
+    const auto base = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Application Support");
    #else
-    // %APPDATA% on Windows, ~/Library/Application Support on macOS.
+    // %APPDATA%
     const auto base = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
    #endif
 
@@ -167,7 +202,9 @@ juce::String UserPresetStore::checkName (const juce::String& name)
     if (name != name.trim())
         return "A preset name cannot begin or end with a space.";
 
-    if (name.length() > maxNameLength)
+    // Characters for the user; bytes for the file system, which allows 255 in a name
+    // (the save's hidden file adds to the preset's own).
+    if (name.length() > maxNameLength || name.getNumBytesAsUTF8() > 200)
         return "A preset name can be at most " + juce::String (maxNameLength) + " characters long.";
 
     if (name.containsAnyOf ("/\\"))
@@ -288,7 +325,13 @@ UserPresetStore::Result UserPresetStore::save (const juce::String& rawName, juce
     // Replacing "plate" with "Plate" on a file system that tells them apart: the old file
     // goes once the new one is whole.
     if (result.ok() && existing != nullptr && existing->file != target && existing->file.existsAsFile())
-        existing->file.deleteFile();
+    {
+        // On a file system that does not tell letter cases apart the two names are one
+        // file, which the new text has just replaced.
+        std::error_code error;
+        if (! std::filesystem::equivalent (toPath (existing->file), toPath (target), error) && ! error)
+            existing->file.deleteFile();
+    }
 
     rescan();
     return result;
@@ -361,6 +404,11 @@ UserPreset UserPresetStore::readFile (const juce::File& file)
     if (! file.existsAsFile())
         return unusable (preset, "there is no such file");
 
+    // A pipe would block the opening, and a device (a link to /dev/zero) never ends.
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (toPath (file), error))
+        return unusable (preset, "it is not a regular file");
+
     if (file.getSize() > maxFileSize)
         return unusable (preset, "the file is too large to be a preset");
 
@@ -369,7 +417,10 @@ UserPreset UserPresetStore::readFile (const juce::File& file)
         return unusable (preset, "the file cannot be read (" + in.getStatus().getErrorMessage() + ")");
 
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes);
+    in.readIntoMemoryBlock (bytes, maxFileSize + 1);
+    if ((juce::int64) bytes.getSize() > maxFileSize)
+        return unusable (preset, "the file is too large to be a preset");
+
     return parse (preset.name, bytes.getData(), bytes.getSize(), file);
 }
 
@@ -389,6 +440,9 @@ UserPreset UserPresetStore::parse (const juce::String& name, const void* data, s
 
     if (text.trim().isEmpty())
         return unusable (preset, "the file is empty");
+
+    if (nestsTooDeep (text))
+        return unusable (preset, "the file is not a preset (it nests too deep)");
 
     juce::var root;
     if (const auto parsed = juce::JSON::parse (text, root); parsed.failed())
