@@ -145,30 +145,27 @@ void EditHistory::replay (Step& step, bool undo)
         std::for_each (step.changes.begin(), step.changes.end(), apply);
 }
 
-bool EditHistory::undo()
+bool EditHistory::move (std::vector<Step>& from, std::vector<Step>& to, bool undo)
 {
-    if (undoSteps.empty() || stepDepth > 0 || isGestureOpen())
+    if (from.empty() || stepDepth > 0 || isGestureOpen())
         return false;
 
-    auto step = std::move (undoSteps.back());
-    undoSteps.pop_back();
-    replay (step, true);
-    redoSteps.push_back (std::move (step));
+    auto step = std::move (from.back());
+    from.pop_back();
+    replay (step, undo);
+    to.push_back (std::move (step));
     changed();
     return true;
 }
 
+bool EditHistory::undo()
+{
+    return move (undoSteps, redoSteps, true);
+}
+
 bool EditHistory::redo()
 {
-    if (redoSteps.empty() || stepDepth > 0 || isGestureOpen())
-        return false;
-
-    auto step = std::move (redoSteps.back());
-    redoSteps.pop_back();
-    replay (step, false);
-    undoSteps.push_back (std::move (step));
-    changed();
-    return true;
+    return move (redoSteps, undoSteps, false);
 }
 
 void EditHistory::clear()

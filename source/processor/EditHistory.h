@@ -73,6 +73,8 @@ private:
     void addChange (std::vector<Change>& changes, const Change& change);
     void push (Step step);
     void replay (Step& step, bool undo);
+    /** Takes the last step of one list, replays it, and puts it on the other. */
+    bool move (std::vector<Step>& from, std::vector<Step>& to, bool undo);
     void changed() { if (onChange != nullptr) onChange(); }
 
     juce::AudioProcessor& processor;
