@@ -79,11 +79,11 @@ EMBERLUNE_FUZZ_SEED_DIR="$corpus" "$asan_dir/fuzz/emberlune_state_fuzzer" \
     -seed="${EMBERLUNE_FUZZ_SEED:-1}" -runs="${EMBERLUNE_FUZZ_RUNS:-50000}" -max_total_time=600 \
     -timeout=10 -print_final_stats=1 "$corpus"
 
-echo "== Preset-file fuzzer (seed ${EMBERLUNE_FUZZ_SEED:-1}, ${EMBERLUNE_PRESET_FUZZ_RUNS:-20000} runs) =="
+echo "== Preset-file fuzzer (seed ${EMBERLUNE_FUZZ_SEED:-1}, ${EMBERLUNE_PRESET_FUZZ_RUNS:-200000} runs) =="
 preset_corpus="$corpus/presets"
 mkdir -p "$preset_corpus"
 EMBERLUNE_FUZZ_SEED_DIR="$preset_corpus" "$asan_dir/fuzz/emberlune_preset_fuzzer" \
-    -seed="${EMBERLUNE_FUZZ_SEED:-1}" -runs="${EMBERLUNE_PRESET_FUZZ_RUNS:-20000}" -max_total_time=300 \
+    -seed="${EMBERLUNE_FUZZ_SEED:-1}" -runs="${EMBERLUNE_PRESET_FUZZ_RUNS:-200000}" -max_total_time=300 \
     -timeout=10 -print_final_stats=1 "$preset_corpus"
 
 echo "== ThreadSanitizer =="

@@ -283,6 +283,9 @@ TEST_F (PresetFolder, BadFilesAreListedAsUnusableWithAReasonAndChangeNothing)
         { "Word For Number", validText.replace ("\"damping\": 70", "\"damping\": \"dark\""), "damping is not a number" },
         { "Bool For Number", validText.replace ("\"lowCut\": 180", "\"lowCut\": true"), "lowCut is not a number" },
         { "Too Large", validText + juce::String::repeatedString (" ", 70000), "too large" },
+        // Numbers longer than the framework's parser can gather without overflowing.
+        { "Huge Whole Number", validText.replace ("\"decay\": 4.5", "\"decay\": 1234567890123456789012345"), "number too long" },
+        { "Huge Exponent", validText.replace ("\"decay\": 4.5", "\"decay\": 4.5e123456789012"), "number too long" },
     };
 
     for (const auto& c : cases)
@@ -351,6 +354,9 @@ TEST_F (PresetFolder, UnknownIdsAreIgnoredMissingOnesKeptAndValuesLimitedToTheir
     const Case cases[] {
         { "unknown IDs, the mix and the switch are passed over",
           R"("decay": 3, "shimmer": 5, "mix": 10, "duckEnabled": 0, "Decay": 9)", { { ParamIDs::decay, 3.0f } } },
+        { "long but harmless numbers: a fraction's digits, a short exponent",
+          R"("decay": 2.50000000000000000000001, "lowCut": 4.0e2, "highCut": 123456789012345678)",
+          { { ParamIDs::decay, 2.5f }, { ParamIDs::lowCut, 400.0f }, { ParamIDs::highCut, 20000.0f } } },
         { "only two held: the rest keep their values",
           R"("lowCut": 400, "duckRelease": 900)", { { ParamIDs::lowCut, 400.0f }, { ParamIDs::duckRelease, 900.0f } } },
         { "out of range: limited",

@@ -46,13 +46,18 @@ juce::String formatValue (float value)
     return text == "-0" ? juce::String ("0") : text;
 }
 
-/** JSON nests no deeper than this in a preset; deeper input is refused before the
-    parser, which recurses once per level, could run out of stack on it. */
-constexpr int maxNesting = 16;
-
-bool nestsTooDeep (const juce::String& text)
+/** What no preset file holds and the framework's JSON parser cannot take safely, before
+    it is handed to it: nesting deeper than a preset's (the parser recurses once per
+    level and could run out of stack), and numbers longer than any preset's (it gathers
+    a number's whole part, and on some systems its exponent, in an integer, which would
+    overflow). Empty when neither. */
+juce::String findUnparsable (const juce::String& text)
 {
-    int depth = 0;
+    constexpr int maxNesting = 16, maxWholeDigits = 18, maxExponentDigits = 4, maxDigits = 40;
+    enum class Part { none, whole, fraction, exponent };
+
+    int depth = 0, digits = 0, partDigits = 0;
+    auto part = Part::none;
     bool inString = false, escaped = false;
 
     for (auto c : text)
@@ -68,18 +73,53 @@ bool nestsTooDeep (const juce::String& text)
             continue;
         }
 
+        if (c >= '0' && c <= '9')
+        {
+            if (part == Part::none)
+            {
+                part = Part::whole;
+                digits = partDigits = 0;
+            }
+
+            ++digits;
+            ++partDigits;
+            if (digits > maxDigits || (part == Part::whole && partDigits > maxWholeDigits)
+                || (part == Part::exponent && partDigits > maxExponentDigits))
+                return "it holds a number too long";
+            continue;
+        }
+
+        if (part != Part::none && c == '.')
+        {
+            part = Part::fraction;
+            partDigits = 0;
+            continue;
+        }
+
+        if (part != Part::none && (c == 'e' || c == 'E'))
+        {
+            part = Part::exponent;
+            partDigits = 0;
+            continue;
+        }
+
+        if (part == Part::exponent && partDigits == 0 && (c == '+' || c == '-'))
+            continue;
+
+        part = Part::none;
+
         if (c == '"')
             inString = true;
         else if (c == '[' || c == '{')
         {
             if (++depth > maxNesting)
-                return true;
+                return "it nests too deep";
         }
         else if (c == ']' || c == '}')
             --depth;
     }
 
-    return false;
+    return {};
 }
 
 std::filesystem::path toPath (const juce::File& file)
@@ -441,8 +481,8 @@ UserPreset UserPresetStore::parse (const juce::String& name, const void* data, s
     if (text.trim().isEmpty())
         return unusable (preset, "the file is empty");
 
-    if (nestsTooDeep (text))
-        return unusable (preset, "the file is not a preset (it nests too deep)");
+    if (const auto problem = findUnparsable (text); problem.isNotEmpty())
+        return unusable (preset, "the file is not a preset (" + problem + ")");
 
     juce::var root;
     if (const auto parsed = juce::JSON::parse (text, root); parsed.failed())
