@@ -173,7 +173,9 @@ juce::File UserPresetStore::defaultFolder()
    #if JUCE_LINUX || JUCE_BSD
     // XDG: a relative XDG_DATA_HOME is to be ignored.
     juce::File base;
-    if (const auto* dataHome = std::getenv ("XDG_DATA_HOME"); dataHome != nullptr && juce::File::isAbsolutePath (dataHome))
+    const auto* variable = std::getenv ("XDG_DATA_HOME");
+    const auto dataHome = variable != nullptr ? juce::String::fromUTF8 (variable) : juce::String();
+    if (juce::File::isAbsolutePath (dataHome))
         base = juce::File (dataHome);
     else
         base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
