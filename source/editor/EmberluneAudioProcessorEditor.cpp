@@ -3,6 +3,7 @@
 #include "FolderOpener.h"
 #include "JuceCompat.h"
 #include "Palette.h"
+#include "ParameterMenu.h"
 
 #include "processor/FactoryPresets.h"
 #include "processor/ParamIDs.h"
@@ -110,12 +111,7 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
         button->makeMenu = [this] { return createPresetMenu(); };
     presetBox.onMenuClick = [this] (juce::Point<int> position)
     {
-        auto menu = createPresetMenu();
-        const auto onScreen = presetBox.localPointToGlobal (position);
-        menu.setLookAndFeel (&lookAndFeel);
-        menu.showMenuAsync (juce::PopupMenu::Options()
-                                .withTargetComponent (&presetBox)
-                                .withTargetScreenArea ({ onScreen.x, onScreen.y, 1, 1 }));
+        ParameterMenu::showAt (createPresetMenu(), presetBox, position);
     };
 
     // The buttons follow the history straight after each change, so that Tab finds undo

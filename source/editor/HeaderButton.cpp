@@ -2,6 +2,7 @@
 
 #include "HardwareLookAndFeel.h"
 #include "JuceCompat.h"
+#include "ParameterMenu.h"
 #include "Palette.h"
 
 #include <utility>
@@ -73,11 +74,7 @@ void HeaderButton::showMenu (juce::Point<int> position)
     if (menu.getNumItems() == 0)
         return;
 
-    const auto onScreen = localPointToGlobal (position);
-    menu.setLookAndFeel (&getLookAndFeel());
-    menu.showMenuAsync (juce::PopupMenu::Options()
-                            .withTargetComponent (this)
-                            .withTargetScreenArea ({ onScreen.x, onScreen.y, 1, 1 }));
+    ParameterMenu::showAt (std::move (menu), *this, position);
 }
 
 void HeaderButton::mouseDown (const juce::MouseEvent& e)

@@ -61,10 +61,12 @@ void ParameterMenu::show (juce::Component& control, const juce::AudioProcessorPa
         };
     };
 
-    const auto onScreen = control.localPointToGlobal (position);
-    auto menu = createOwnMenu (guarded (std::move (setToDefault)), guarded (std::move (typeValue)));
+    showAt (createOwnMenu (guarded (std::move (setToDefault)), guarded (std::move (typeValue))), control, position);
+}
 
-    // A menu window does not take its target's look by itself.
+void ParameterMenu::showAt (juce::PopupMenu menu, juce::Component& control, juce::Point<int> position)
+{
+    const auto onScreen = control.localPointToGlobal (position);
     menu.setLookAndFeel (&control.getLookAndFeel());
     menu.showMenuAsync (juce::PopupMenu::Options()
                             .withTargetComponent (&control)

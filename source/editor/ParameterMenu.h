@@ -20,6 +20,10 @@ public:
     /** Our own menu. Without a typeValue action the second item is left out. */
     static juce::PopupMenu createOwnMenu (std::function<void()> setToDefault, std::function<void()> typeValue);
 
+    /** Shows a menu of ours at a point in the control's coordinates, in the control's
+        look (a menu window does not take its target's look by itself). */
+    static void showAt (juce::PopupMenu menu, juce::Component& control, juce::Point<int> position);
+
     /** Shows the host's menu or ours at a point in the control's coordinates. */
     static void show (juce::Component& control, const juce::AudioProcessorParameter& parameter,
                       juce::Point<int> position, std::function<void()> setToDefault, std::function<void()> typeValue);
