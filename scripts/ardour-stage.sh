@@ -18,4 +18,6 @@ if ! dpkg-query -W -f='${Status}' ardour 2>/dev/null | grep -q "install ok insta
     $sudo apt-get install -y -qq --no-install-recommends ardour >/dev/null
 fi
 
+# The stage retries only what Ardour itself spoils: its classifier is checked first.
+python3 -m unittest discover -s tests/daw -p 'test_*.py'
 exec python3 tests/daw/ardour_stage.py "$build_dir"

@@ -16,19 +16,20 @@ be identical too, and the moves must add no click, by the energy they add above 
 in 10 ms windows against the output's level (at most -80 dB).
 
 Ardour 7.3 itself corrupts its heap around an export, with or without a plug-in: it
-now and then aborts at the end of one, and now and then spoils one sample in every
-4096 of the exported file (seen: the bytes "thon" as a float, 1.85e28, and a constant
-offset, each time in the second channel of every 2048th frame). A step that dies of a
-signal, or whose export holds a sample no plug-in output could be (not finite, or
-beyond +-100 where the input peaks at 0.6), runs again from a fresh copy of the
-session it started from; an export that alone differs from the session's two others,
-and only in that pattern, is made again. The first session, which Ardour builds while
-its engine runs, now and then hands the plug-in its state at another moment of the
+now and then aborts at the end of one, and now and then spoils samples of the exported
+file: in the second channel, at every 2048th frame (sometimes the frame after too), one
+constant value or one constant offset through the file (ardour_junk.py). A step that
+dies of a signal, or whose export holds junk in exactly that pattern, runs again from a
+fresh copy of the session it started from; a sample no plug-in output could be (not
+finite, or beyond +-100 where the input peaks at 0.6) anywhere else fails the stage at
+once, naming its frame and channel. An export that alone differs from the session's two
+others, and only in that pattern, is made again. The first session, which Ardour builds
+while its engine runs, now and then hands the plug-in its state at another moment of the
 export than a reopened session does: when the two reopened exports agree and the first
 alone parts from them, the first session is made again from scratch. Each up to three
-times. A fault of ours would
-do the same on every run, or differ in other places, and still fail; anything else (a
-Lua error, a timeout, a wrong value, a different sample) fails at once.
+times. A fault of ours would do the same on every run, or differ in other places, and
+still fail; anything else (a Lua error, a timeout, a wrong value, a different sample)
+fails at once.
 """
 import math
 import os
@@ -41,6 +42,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+from ardour_junk import JunkOutsidePattern, export_junk, spoiled_copy  # noqa: E402
 from wavfile import read_float_wav, write_float_wav  # noqa: E402
 
 RATE = 48000
@@ -217,7 +219,7 @@ class Ardour:
                 os.remove(export)
             result, output, code = self.run(what, command, expect)
             if result is not None:
-                junk = export_junk(export) if export else None
+                junk = junk_in(export) if export else None
                 if junk is None:
                     return result
                 reason = f"Ardour wrote junk into the export ({junk})"
@@ -274,17 +276,6 @@ def session_exports(ardour, folder, fmt, plugin, input_wav, values, lanes=()):
     return paths, [insert, lambda: reopen(1), lambda: reopen(2)], restored
 
 
-def ardours_own_fault(a, b):
-    """True when two exports differ only where Ardour's export corrupts them: one sample
-    at the same place in every 4096-sample stretch of the interleaved file (seen twice, in
-    the second channel of every 2048th frame, once holding the bytes "thon", once off by a
-    constant). A fault of a plug-in spreads over a tail, not one sample in 4096."""
-    differing = [i for i in range(len(a)) if a[i] != b[i]]
-    stretches = len(a) // 4096
-    return (len(a) == len(b) and stretches >= 8 and len(differing) >= stretches - 1
-            and len({i % 4096 for i in differing}) == 1)
-
-
 def settle_exports(ardour, paths, redo):
     """The three exports of a session, once they agree. One that Ardour's export
     corrupted (it alone differs from the other two, in Ardour's pattern) is made again."""
@@ -302,12 +293,12 @@ def settle_exports(ardour, paths, redo):
         # two reopened sessions agree and the first alone parts from them, that session
         # is made again from scratch; it must then agree.
         first_alone = odd == 0
-        if odd is None or attempt == RETRIES or not (first_alone or ardours_own_fault(exports[odd], exports[(odd + 1) % 3])):
+        if odd is None or attempt == RETRIES or not (first_alone or spoiled_copy(exports[odd], exports[(odd + 1) % 3])):
             compare("first and second export", exports[0], exports[1])
             compare("first and third export", exports[0], exports[2])
             raise StageFailure("the exports differ")  # compare() has said how
         ardour.retries += 1
-        if first_alone and not ardours_own_fault(exports[0], exports[1]):
+        if first_alone and not spoiled_copy(exports[0], exports[1]):
             parted = next(i for i in range(min(len(exports[0]), len(exports[1]))) if exports[0][i] != exports[1][i])
             log(f"  the first export alone parts from the two reopened ones, from {parted // 2 / RATE:.3f} s; "
                 f"making the first session again")
@@ -318,17 +309,13 @@ def settle_exports(ardour, paths, redo):
     raise AssertionError("unreachable")
 
 
-def export_junk(path):
-    """What in an export no plug-in output could be and Ardour has written there (a
-    finite value beyond +-100), or None. A sample that is not a number or infinite is
-    what a faulty plug-in gives, so that fails the stage at once."""
-    _, _, samples = read_float_wav(path)
-    for i, x in enumerate(samples):
-        if not math.isfinite(x):
-            raise StageFailure(f"{path}: sample {i} is {x}")
-        if abs(x) > 100.0:
-            return f"sample {i} is {x:g}"
-    return None
+def junk_in(path):
+    """What Ardour's export wrote into the file of its own accord, or None; a sample no
+    plug-in output could be that is not in Ardour's pattern fails the stage at once."""
+    try:
+        return export_junk(read_float_wav(path)[2])
+    except JunkOutsidePattern as junk:
+        raise StageFailure(f"{path}: {junk}")
 
 
 def float32(x):
