@@ -9,14 +9,7 @@ cd "$(dirname "$0")/.."
 
 build_dir=${1:-${EMBERLUNE_BUILD_DIR:-build}}
 
-if ! dpkg-query -W -f='${Status}' ardour 2>/dev/null | grep -q "install ok installed"; then
-    echo "Installing: ardour" >&2
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends ardour >/dev/null
-fi
+bash scripts/setup.sh daw
 
 # The stage retries only what Ardour itself spoils: its classifier is checked first.
 python3 -m unittest discover -s tests/daw -p 'test_*.py'

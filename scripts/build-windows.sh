@@ -48,25 +48,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # ---------------------------------------------------------------------------------------
 step "Packages"
-bash scripts/setup.sh
-
-windows_packages=(
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    mingw-w64-x86-64-dev libz-mingw-w64-dev
-    wine wine64 fonts-wine
-    dpkg-dev xvfb xauth nsis python3
-)
-missing=()
-for p in "${windows_packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}" >&2
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/setup.sh build windows
 
 # ---------------------------------------------------------------------------------------
 # Source entries for the same Debian archive the machine installs binaries from, so the

@@ -3,7 +3,10 @@
 # validator on its VST3, so that the tree keeps working with the framework version MSVC
 # and Xcode builds use.
 #
-#   scripts/check-juce8.sh [JUCE8_SOURCE_DIR]
+#   scripts/check-juce8.sh [--only fetch|build|test] [JUCE8_SOURCE_DIR]
+#
+# --only runs one phase: the test command fetches and builds early, in the background,
+# and tests when it comes to this stage.
 #
 # Without an argument it takes Debian 13's JUCE 8 source package (juce 8.0.6+ds-2),
 # fetched through a private apt configuration into the cache (scripts/debian-source.sh)
@@ -12,7 +15,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+phase=all
+if [ "${1:-}" = --only ]; then
+    phase=${2:-}
+    case "$phase" in
+        fetch|build|test) ;;
+        *) echo "check-juce8.sh: --only takes fetch, build or test, not '$phase'" >&2; exit 2 ;;
+    esac
+    shift 2
+fi
+
+bash scripts/setup.sh build juce8
 source scripts/debian-source.sh
 
 build_dir=${EMBERLUNE_JUCE8_BUILD_DIR:-build-juce8}
@@ -25,11 +38,6 @@ else
     juce_dir=$emberlune_cache_dir/juce-$juce_version/source
     lock_emberlune_cache
     if [ ! -f "$juce_dir/.unpacked" ]; then
-        # dpkg-source comes with dpkg-dev.
-        if ! command -v dpkg-source >/dev/null; then
-            if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; else sudo=""; fi
-            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null
-        fi
         downloads=$emberlune_cache_dir/juce-$juce_version/downloads
         debian_source_fetch juce "$juce_version" trixie "$downloads"
         dsc=$downloads/juce_$juce_version.dsc
@@ -56,11 +64,18 @@ if [ "$version" != 8 ]; then
     exit 2
 fi
 
-# The test command's configuration, but for the benchmarks.
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_PLUGIN_FORMATS="VST3;LV2;Standalone" \
-    -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_TESTS=ON -DEMBERLUNE_BUILD_HOST_CHECK=ON \
-    -DEMBERLUNE_BUILD_BENCHMARKS=OFF -DEMBERLUNE_JUCE_DIR="$juce_dir" ${EMBERLUNE_CMAKE_ARGS:-}
-cmake --build "$build_dir"
+[ "$phase" = fetch ] && exit 0
+
+# The test command's configuration, less what none of its tests runs: the benchmarks and
+# the standalone application.
+if [ "$phase" != test ]; then
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_PLUGIN_FORMATS="VST3;LV2" \
+        -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_TESTS=ON -DEMBERLUNE_BUILD_HOST_CHECK=ON \
+        -DEMBERLUNE_BUILD_BENCHMARKS=OFF -DEMBERLUNE_JUCE_DIR="$juce_dir" ${EMBERLUNE_CMAKE_ARGS:-}
+    cmake --build "$build_dir"
+fi
+[ "$phase" = build ] && exit 0
+
 ctest --test-dir "$build_dir" --output-on-failure
 bash scripts/validate-vst3.sh "$build_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$build_dir/validator.log"
 echo "The whole suite passed against JUCE 8 ($juce_dir)."

@@ -16,19 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-packaging_packages=(dpkg-dev fakeroot lintian help2man librsvg2-bin nsis python3)
-missing=()
-for p in "${packaging_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}" >&2
-    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; else sudo=""; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/setup.sh build packaging
 
 build_dir=${EMBERLUNE_BUILD_DIR:-build}
 win_dir=${EMBERLUNE_WINDOWS_BUILD_DIR:-build-windows}

@@ -5,92 +5,192 @@
 # then the whole suite against JUCE 8, then the unit suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer with bounded runs of the saved-state and preset-file fuzzers, then the
 # threaded scenarios under ThreadSanitizer. Any failure or sanitizer report fails it.
+#
+# The stages run in that order. What later stages build (the Windows bundle, the JUCE 8
+# build, the sanitizer builds, Steinberg's validators) and the packages and sources they
+# need are made meanwhile in the background at the lowest priority, so that both cores
+# work while the stages in front run single-threaded. Each stage prints its time, and the
+# run ends with a line of them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-bash scripts/setup.sh
+source scripts/stage-clock.sh
 
 build_dir=${EMBERLUNE_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_PLUGIN_FORMATS="VST3;LV2;Standalone" \
-    -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_TESTS=ON -DEMBERLUNE_BUILD_HOST_CHECK=ON \
-    -DEMBERLUNE_BUILD_BENCHMARKS=ON ${EMBERLUNE_CMAKE_ARGS:-}
-cmake --build "$build_dir"
-ctest --test-dir "$build_dir" --output-on-failure
-bash scripts/validate-vst3.sh "$build_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$build_dir/validator.log"
+skipped() { [ "${1:-0}" = 1 ]; }
 
-# A real DAW: Ardour, headless, hosts the VST3 and LV2 bundles through save, reopen and
-# export (EMBERLUNE_SKIP_DAW=1 leaves it out).
-if [ "${EMBERLUNE_SKIP_DAW:-0}" != 1 ]; then
-    echo "== Ardour =="
-    bash scripts/ardour-stage.sh "$build_dir"
-fi
+# ---------------------------------------------------------------------------------------
+# The work of later stages, queued for the background.
 
-# The release as a user gets it: the Debian package, Windows installer and zip made in
-# dist/, the package installed for real and checked where hosts look (Steinberg's
-# validator included), then removed again
-# (EMBERLUNE_SKIP_PACKAGES=1 leaves it out).
-if [ "${EMBERLUNE_SKIP_PACKAGES:-0}" != 1 ]; then
-    echo "== Release packages =="
-    bash scripts/package-stage.sh "$build_dir"
-fi
+prefetch() {
+    # The packages of every later stage in one apt run, and the Debian source packages
+    # they build from.
+    local groups=()
+    skipped "${EMBERLUNE_SKIP_DAW:-0}" || groups+=(daw)
+    skipped "${EMBERLUNE_SKIP_PACKAGES:-0}" || groups+=(packaging)
+    skipped "${EMBERLUNE_SKIP_WINDOWS:-0}" || groups+=(windows)
+    skipped "${EMBERLUNE_SKIP_JUCE8:-0}" || groups+=(juce8)
+    [ ${#groups[@]} -eq 0 ] || bash scripts/setup.sh "${groups[@]}"
+    skipped "${EMBERLUNE_SKIP_JUCE8:-0}" || bash scripts/check-juce8.sh --only fetch
+}
 
-# The Windows x64 build, cross-compiled with MinGW-w64 and run under Wine against
-# references the Linux build above writes (EMBERLUNE_SKIP_WINDOWS=1 leaves it out).
-if [ "${EMBERLUNE_SKIP_WINDOWS:-0}" != 1 ]; then
-    echo "== Windows x64 build under Wine =="
-    EMBERLUNE_LINUX_BUILD_DIR="$build_dir" bash scripts/build-windows.sh
-fi
+validator_build() {
+    bash scripts/build-vst3-validator.sh linux
+}
 
-# The whole suite and the validator again, built against Debian 13's JUCE 8
-# (EMBERLUNE_SKIP_JUCE8=1 leaves it out).
-if [ "${EMBERLUNE_SKIP_JUCE8:-0}" != 1 ]; then
-    echo "== JUCE 8 =="
-    bash scripts/check-juce8.sh
-fi
+windows_build() {
+    # The same configuration the release and the Windows stage use, which then find it built.
+    EMBERLUNE_WINDOWS_CHECKS=0 bash scripts/build-windows.sh
+    bash scripts/build-vst3-validator.sh windows
+}
 
-if [ "${EMBERLUNE_SKIP_SANITIZERS:-0}" = 1 ]; then
-    exit 0
-fi
+juce8_build() {
+    bash scripts/check-juce8.sh --only build
+}
 
 sanitizer_build() {
     local dir=$1 sanitizers=$2 fuzzing=$3
     shift 3
+    # Line tables are all the sanitizers' reports need to name files and lines, and
+    # take a fraction of full debug information's compile time.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
         -DEMBERLUNE_SANITIZERS="$sanitizers" -DEMBERLUNE_FUZZING="$fuzzing" \
         -DEMBERLUNE_BUILD_RENDERER=OFF -DEMBERLUNE_PLUGIN_FORMATS=VST3 -DEMBERLUNE_BUILD_TESTS=ON
     cmake --build "$dir" --target "$@"
 }
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 asan_dir=${build_dir}-asan
-sanitizer_build "$asan_dir" address,undefined ON emberlune_tests emberlune_state_fuzzer emberlune_preset_fuzzer
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp
-"$asan_dir/tests/emberlune_tests" --gtest_brief=1
-
-# A fixed seed and number of runs make the fuzzing stage the same on every run, so a
-# submission passes or fails on its own merits; EMBERLUNE_FUZZ_SEED and
-# EMBERLUNE_FUZZ_RUNS explore further.
-echo "== Saved-state fuzzer (seed ${EMBERLUNE_FUZZ_SEED:-1}, ${EMBERLUNE_FUZZ_RUNS:-50000} runs) =="
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-EMBERLUNE_FUZZ_SEED_DIR="$corpus" "$asan_dir/fuzz/emberlune_state_fuzzer" \
-    -seed="${EMBERLUNE_FUZZ_SEED:-1}" -runs="${EMBERLUNE_FUZZ_RUNS:-50000}" -max_total_time=600 \
-    -timeout=10 -print_final_stats=1 "$corpus"
-
-echo "== Preset-file fuzzer (seed ${EMBERLUNE_FUZZ_SEED:-1}, ${EMBERLUNE_PRESET_FUZZ_RUNS:-200000} runs) =="
-preset_corpus="$corpus/presets"
-mkdir -p "$preset_corpus"
-EMBERLUNE_FUZZ_SEED_DIR="$preset_corpus" "$asan_dir/fuzz/emberlune_preset_fuzzer" \
-    -seed="${EMBERLUNE_FUZZ_SEED:-1}" -runs="${EMBERLUNE_PRESET_FUZZ_RUNS:-200000}" -max_total_time=300 \
-    -timeout=10 -print_final_stats=1 "$preset_corpus"
-
-echo "== ThreadSanitizer =="
 tsan_dir=${build_dir}-tsan
-sanitizer_build "$tsan_dir" thread OFF emberlune_tests
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-# This TSan release needs the classic address-space layout.
-setarch "$(uname -m)" -R "$tsan_dir/tests/emberlune_tests" --gtest_filter='Threads.*:SpectrumDisplay.DisplaysComeAndGo*' --gtest_brief=1
+asan_build() {
+    sanitizer_build "$asan_dir" address,undefined ON emberlune_tests emberlune_state_fuzzer emberlune_preset_fuzzer
+}
+tsan_build() {
+    # Only the threaded scenarios run under ThreadSanitizer: their own small test program.
+    sanitizer_build "$tsan_dir" thread OFF emberlune_thread_tests
+}
+
+# ---------------------------------------------------------------------------------------
+# The stages.
+
+release_suite() {
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_PLUGIN_FORMATS="VST3;LV2;Standalone" \
+        -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_TESTS=ON -DEMBERLUNE_BUILD_HOST_CHECK=ON \
+        -DEMBERLUNE_BUILD_BENCHMARKS=ON ${EMBERLUNE_CMAKE_ARGS:-}
+    cmake --build "$build_dir"
+    ctest --test-dir "$build_dir" --output-on-failure
+    await validator_build
+    bash scripts/validate-vst3.sh "$build_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$build_dir/validator.log"
+}
+
+# A real DAW: Ardour, headless, hosts the VST3 and LV2 bundles through save, reopen and
+# export.
+ardour_stage() {
+    bash scripts/ardour-stage.sh "$build_dir"
+}
+
+# The release as a user gets it: the Debian package, Windows installer and zip made in
+# dist/, the package installed for real and checked where hosts look (Steinberg's
+# validator included), then removed again.
+package_stage() {
+    bash scripts/package-stage.sh "$build_dir"
+}
+
+# The Windows x64 build, cross-compiled with MinGW-w64 and run under Wine against
+# references the Linux build above writes.
+windows_stage() {
+    EMBERLUNE_LINUX_BUILD_DIR="$build_dir" bash scripts/build-windows.sh
+}
+
+# The whole suite and the validator again, built against Debian 13's JUCE 8.
+juce8_stage() {
+    bash scripts/check-juce8.sh --only test
+}
+
+asan_stage() {
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/sanitizers/ubsan.supp
+    "$asan_dir/tests/emberlune_tests" --gtest_brief=1
+
+    # A fixed seed and number of runs make the fuzzing stage the same on every run, so a
+    # submission passes or fails on its own merits; EMBERLUNE_FUZZ_SEED and
+    # EMBERLUNE_FUZZ_RUNS explore further. Each fuzzer is single-threaded: the two run
+    # side by side, each on a core, and each keeps its own log.
+    local corpus seed=${EMBERLUNE_FUZZ_SEED:-1}
+    corpus=$(mktemp -d)
+    mkdir -p "$corpus/state" "$corpus/presets"
+    echo "Saved-state fuzzer: seed $seed, ${EMBERLUNE_FUZZ_RUNS:-50000} runs"
+    echo "Preset-file fuzzer: seed $seed, ${EMBERLUNE_PRESET_FUZZ_RUNS:-200000} runs"
+    local state_status=0 preset_status=0
+    EMBERLUNE_FUZZ_SEED_DIR="$corpus/state" "$asan_dir/fuzz/emberlune_state_fuzzer" \
+        -seed="$seed" -runs="${EMBERLUNE_FUZZ_RUNS:-50000}" -max_total_time=600 \
+        -timeout=10 -print_final_stats=1 "$corpus/state" >"$corpus/state.log" 2>&1 &
+    local state_pid=$!
+    EMBERLUNE_FUZZ_SEED_DIR="$corpus/presets" "$asan_dir/fuzz/emberlune_preset_fuzzer" \
+        -seed="$seed" -runs="${EMBERLUNE_PRESET_FUZZ_RUNS:-200000}" -max_total_time=300 \
+        -timeout=10 -print_final_stats=1 "$corpus/presets" >"$corpus/presets.log" 2>&1 || preset_status=$?
+    wait "$state_pid" || state_status=$?
+    # A failing fuzzer's whole report; of a passing one, its final statistics.
+    local name
+    for name in state presets; do
+        local status=$state_status
+        [ "$name" = presets ] && status=$preset_status
+        echo "-- $name fuzzer: exit $status --"
+        if [ "$status" -eq 0 ]; then grep -E "^(INFO: Seed|Done|stat::)" "$corpus/$name.log"; else cat "$corpus/$name.log"; fi
+    done
+    rm -rf "$corpus"
+    [ "$state_status" -eq 0 ] && [ "$preset_status" -eq 0 ]
+}
+
+tsan_stage() {
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    # This TSan release needs the classic address-space layout.
+    setarch "$(uname -m)" -R "$tsan_dir/tests/emberlune_thread_tests" \
+        --gtest_filter='Threads.*:SpectrumDisplay.DisplaysComeAndGo*' --gtest_brief=1
+}
+
+# ---------------------------------------------------------------------------------------
+
+stage "Setup" bash scripts/setup.sh build
+
+queue=(prefetch validator_build)
+sanitizers=1
+skipped "${EMBERLUNE_SKIP_SANITIZERS:-0}" && sanitizers=0
+# The release stage makes the Windows installer too, unless Windows is left out.
+skipped "${EMBERLUNE_SKIP_WINDOWS:-0}" || queue+=(windows_build)
+skipped "${EMBERLUNE_SKIP_JUCE8:-0}" || queue+=(juce8_build)
+[ "$sanitizers" = 0 ] || queue+=(asan_build tsan_build)
+background_queue "${queue[@]}"
+
+stage "Release build and suite" release_suite
+
+if ! skipped "${EMBERLUNE_SKIP_DAW:-0}"; then
+    await prefetch
+    stage "Ardour" ardour_stage
+fi
+
+if ! skipped "${EMBERLUNE_SKIP_PACKAGES:-0}"; then
+    await prefetch
+    skipped "${EMBERLUNE_SKIP_WINDOWS:-0}" || await windows_build
+    stage "Release packages" package_stage
+fi
+
+if ! skipped "${EMBERLUNE_SKIP_WINDOWS:-0}"; then
+    await windows_build
+    stage "Windows x64 under Wine" windows_stage
+fi
+
+if ! skipped "${EMBERLUNE_SKIP_JUCE8:-0}"; then
+    await juce8_build
+    stage "JUCE 8" juce8_stage
+fi
+
+if [ "$sanitizers" = 1 ]; then
+    await asan_build
+    stage "AddressSanitizer, UBSan and fuzzers" asan_stage
+    await tsan_build
+    stage "ThreadSanitizer" tsan_stage
+fi
 
 echo "All test stages passed."

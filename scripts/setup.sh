@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build and the tests need.
-# Idempotent and quiet: when everything is present it prints nothing and
-# never touches the package lists.
+# Installs the Debian packages a part of the work needs, by group:
+#   build      the build and the test suite (the default)
+#   daw        the Ardour stage: Ardour 7
+#   packaging  the release packages: Debian packaging tools, lintian, NSIS
+#   windows    the Windows cross-build and its checks: MinGW-w64, Wine
+#   juce8      unpacking Debian 13's JUCE 8 source package
+#   setup.sh [GROUP...]
+# Idempotent and quiet: when everything is present it prints nothing and never touches
+# the package lists. One call with several groups runs apt once for all of them.
 set -euo pipefail
 
-packages=(
+build=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source juce-tools
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
@@ -14,11 +20,33 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev liblilv-dev lv2-dev
     libxtst-dev xvfb xauth clang libclang-rt-14-dev
 )
+daw=(ardour)
+packaging=(dpkg-dev fakeroot lintian help2man librsvg2-bin nsis python3)
+windows=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev libz-mingw-w64-dev
+    wine wine64 fonts-wine
+    dpkg-dev xvfb xauth nsis python3
+)
+juce8=(dpkg-dev)
+
+[ $# -gt 0 ] || set -- build
+packages=()
+for group in "$@"; do
+    case "$group" in
+        build) packages+=("${build[@]}") ;;
+        daw) packages+=("${daw[@]}") ;;
+        packaging) packages+=("${packaging[@]}") ;;
+        windows) packages+=("${windows[@]}") ;;
+        juce8) packages+=("${juce8[@]}") ;;
+        *) echo "setup.sh: no package group '$group' (build, daw, packaging, windows, juce8)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
+        [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
     fi
 done
 
