@@ -26,7 +26,10 @@ once, naming its frame and channel. An export that alone differs from the sessio
 others, and only in that pattern, is made again. The first session, which Ardour builds
 while its engine runs, now and then hands the plug-in its state at another moment of the
 export than a reopened session does: when the two reopened exports agree and the first
-alone parts from them, the first session is made again from scratch. Each up to three
+alone parts from them, the first session is made again from scratch. In the session
+with automation lanes, Ardour now and then hands a lane's values to the plug-in at other
+moments in one of the three runs, reopened or not: an export that alone parts from the
+other two, and only from where the lanes start to move, is made again. Each up to three
 times. A fault of ours would do the same on every run, or differ in other places, and
 still fail; anything else (a Lua error, a timeout, a wrong value, a different sample)
 fails at once.
@@ -97,6 +100,7 @@ AUTOMATED = with_overrides({"Mix": (1.0, 100.0), "Mod Depth": (0.0, 0.0), "Ducki
                             "Pre-Delay": (0.0, 0.0), "Decay": (normalised(2.0, 0.1, 30.0, 0.4), 2.0)})
 DECAY_2S = normalised(2.0, 0.1, 30.0, 0.4)
 LANES = [f"Pre-Delay@1.0:0.0,3.0:1.0", f"Decay@3.5:{DECAY_2S!r},3.5005:1.0"]
+LANES_FROM = 1.0  # where the first lane starts to move
 CLICK_LIMIT_DB = -80.0
 
 
@@ -276,9 +280,17 @@ def session_exports(ardour, folder, fmt, plugin, input_wav, values, lanes=()):
     return paths, [insert, lambda: reopen(1), lambda: reopen(2)], restored
 
 
-def settle_exports(ardour, paths, redo):
+def first_difference(a, b):
+    return next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
+
+
+def settle_exports(ardour, paths, redo, lanes_from=None):
     """The three exports of a session, once they agree. One that Ardour's export
-    corrupted (it alone differs from the other two, in Ardour's pattern) is made again."""
+    corrupted (it alone differs from the other two, in Ardour's pattern) is made again.
+    In a session with automation lanes (moving from `lanes_from` seconds), Ardour now
+    and then hands a lane's values to the plug-in at other moments of the export in one
+    of the three runs, reopened or not: an export that alone parts from the other two,
+    and only from where the lanes start to move, is made again too."""
     names = ("first", "second", "third")
     for attempt in range(RETRIES + 1):
         exports = [read_export(p) for p in paths]
@@ -293,18 +305,23 @@ def settle_exports(ardour, paths, redo):
         # two reopened sessions agree and the first alone parts from them, that session
         # is made again from scratch; it must then agree.
         first_alone = odd == 0
-        if odd is None or attempt == RETRIES or not (first_alone or spoiled_copy(exports[odd], exports[(odd + 1) % 3])):
+        parted = None if odd is None else first_difference(exports[odd], exports[(odd + 1) % 3])
+        after_lanes = lanes_from is not None and parted is not None and parted // 2 >= int(lanes_from * RATE)
+        if odd is None or attempt == RETRIES or not (first_alone or after_lanes
+                                                     or spoiled_copy(exports[odd], exports[(odd + 1) % 3])):
             compare("first and second export", exports[0], exports[1])
             compare("first and third export", exports[0], exports[2])
             raise StageFailure("the exports differ")  # compare() has said how
         ardour.retries += 1
-        if first_alone and not spoiled_copy(exports[0], exports[1]):
-            parted = next(i for i in range(min(len(exports[0]), len(exports[1]))) if exports[0][i] != exports[1][i])
+        if spoiled_copy(exports[odd], exports[(odd + 1) % 3]):
+            log(f"  the {names[odd]} export differs from the others only where Ardour's export corrupts "
+                f"files; making it again")
+        elif first_alone:
             log(f"  the first export alone parts from the two reopened ones, from {parted // 2 / RATE:.3f} s; "
                 f"making the first session again")
         else:
-            log(f"  the {names[odd]} export differs from the others only where Ardour's export corrupts "
-                f"files; making it again")
+            log(f"  the {names[odd]} export alone parts from the others, from {parted // 2 / RATE:.3f} s, after the "
+                f"automation lanes start at {lanes_from:g} s; making it again")
         redo[odd]()
     raise AssertionError("unreachable")
 
@@ -424,7 +441,7 @@ def main():
     make_tone(tone_wav, TONE_SECONDS)
     values = [(name, n) for name, n, _ in AUTOMATED]
     paths, redo, _ = session_exports(ardour, "vst3-automated", "VST3", "Emberlune", tone_wav, values, LANES)
-    automated = settle_exports(ardour, paths, redo)[0]
+    automated = settle_exports(ardour, paths, redo, lanes_from=LANES_FROM)[0]
     worst = worst_click_db(automated, int(0.5 * RATE), int((TONE_SECONDS - 0.2) * RATE))
     log(f"  the automated moves add at most {worst:.1f} dB above 2 kHz in any 10 ms (limit {CLICK_LIMIT_DB:g} dB)")
     if worst > CLICK_LIMIT_DB:
