@@ -6,22 +6,29 @@
 
 namespace editor_testing
 {
-/** Counts the repaints a component asks for, without needing a window. */
+/** Counts the repaints a component asks for, and gathers the areas, without needing a
+    window. */
 struct RepaintCounter : juce::CachedComponentImage
 {
+    explicit RepaintCounter (juce::Component& c) : owner (c) {}
+
+    juce::Component& owner;
     int count = 0;
+    juce::RectangleList<int> areas;
+
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { ++count; return false; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
+    bool invalidateAll() override { ++count; areas.add (owner.getLocalBounds()); return false; }
+    bool invalidate (const juce::Rectangle<int>& area) override { ++count; areas.add (area); return false; }
     void releaseResources() override {}
 };
 
 inline RepaintCounter& countRepaints (juce::Component& c)
 {
-    auto* counter = new RepaintCounter();
+    auto* counter = new RepaintCounter (c);
     c.setVisible (true);
     c.setCachedComponentImage (counter); // the component owns it
     counter->count = 0;                  // showing the component was a repaint of its own
+    counter->areas.clear();
     return *counter;
 }
 

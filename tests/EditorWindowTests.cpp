@@ -268,6 +268,44 @@ TEST (EditorWindow, HoverRepaintsKnobsAndTheSelector)
     EXPECT_GE (boxRepaints.count, 1);
 }
 
+TEST (EditorWindow, AKnobTurnedByAutomationRepaintsItselfAloneNotItsPanel)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+    auto& knob = e->getReverbKnobs()[1]->slider; // Decay
+    auto& editorRepaints = countRepaints (*e);
+
+    // A panel painted through the window counts here instead of painting itself.
+    struct PaintCounter : juce::CachedComponentImage
+    {
+        int paints = 0;
+        void paint (juce::Graphics&) override { ++paints; }
+        bool invalidateAll() override { return false; }
+        bool invalidate (const juce::Rectangle<int>&) override { return false; }
+        void releaseResources() override {}
+    };
+    auto* panelPaints = new PaintCounter();
+    e->getReverbPanel().setCachedComponentImage (panelPaints); // the panel owns it
+
+    // The host moves Decay, as automation does. Set on the message thread, the knob
+    // follows at once (from another thread, at the next turn of the message loop, where
+    // the editor's own timers would repaint other things too).
+    auto* decay = p.apvts.getParameter (ParamIDs::decay);
+    decay->setValueNotifyingHost (0.8f);
+
+    ASSERT_FALSE (editorRepaints.areas.isEmpty());
+    EXPECT_TRUE (knob.isOpaque());
+    for (const auto& area : editorRepaints.areas)
+        EXPECT_TRUE (knob.getBounds().contains (area)) << area.toString() << " is more than the knob " << knob.getBounds().toString();
+
+    // The window paints what was asked for: the knob, and nothing of the panel under it.
+    juce::Image window (juce::Image::ARGB, e->getWidth(), e->getHeight(), true);
+    juce::Graphics g (window);
+    g.reduceClipRegion (editorRepaints.areas);
+    e->paintEntireComponent (g, true);
+    EXPECT_EQ (panelPaints->paints, 0);
+}
+
 TEST (EditorWindow, EditorsComeAndGoAndTheDisplayFlagFollows)
 {
     EmberluneAudioProcessor p;

@@ -249,19 +249,26 @@ TEST (SpectrumDisplay, AnIdleDisplayStopsRepaintingUntilSomethingMoves)
     display.timerCallback();
     EXPECT_EQ (repaints.count, 3);
 
-    // Sound: every tick repaints until it has died away, then once more.
+    // Sound: the meter repaints as it falls (and only then: not while nothing it shows
+    // moves); once everything has died away, one more whole repaint shows the settled
+    // state, and then nothing.
     p.inputPeak = 0.3f;
-    int ticks = 0;
-    auto before = repaints.count;
-    while (ticks < 200)
+    int repaintingTicks = 0;
+    juce::RectangleList<int> lastAreas;
+    for (int tick = 0; tick < 200; ++tick)
     {
+        const auto before = repaints.count;
+        repaints.areas.clear();
         display.timerCallback();
-        ++ticks;
-        if (repaints.count - before < ticks)
-            break;
+        if (repaints.count > before)
+        {
+            ++repaintingTicks;
+            lastAreas = repaints.areas;
+        }
     }
-    EXPECT_GT (ticks, 45);
-    EXPECT_LT (ticks, 200);
+    EXPECT_GT (repaintingTicks, 30);
+    EXPECT_LT (repaintingTicks, 100);
+    EXPECT_TRUE (lastAreas.containsRectangle (display.getLocalBounds())) << "the settling repaint was not whole";
     const auto settled = repaints.count;
     for (int i = 0; i < 5; ++i)
         display.timerCallback();
@@ -417,4 +424,123 @@ TEST (SpectrumDisplay, RenderOfDrumsThroughTheProcessor)
         for (int x = (int) l.plot.getX(); x < (int) l.plot.getRight() && ! blue; ++x)
             blue = near (image.getPixelAt (x, y), Palette::accent.brighter (0.35f), 25);
     EXPECT_TRUE (blue);
+}
+
+namespace
+{
+/** The display's picture after the repaints it asked for were painted over the picture
+    before, as a window paints only what it is told is dirty. */
+void paintAreas (juce::Image& picture, SpectrumDisplay& display, const juce::RectangleList<int>& areas)
+{
+    for (const auto& area : areas)
+    {
+        juce::Graphics g (picture);
+        g.reduceClipRegion (area);
+        display.paintEntireComponent (g, true);
+    }
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int>* where = nullptr)
+{
+    int count = 0;
+    juce::Rectangle<int> bounds;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                ++count;
+                bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({ x, y, 1, 1 });
+            }
+    if (where != nullptr)
+        *where = bounds;
+    return count;
+}
+} // namespace
+
+TEST (SpectrumDisplay, AFrameRepaintsOnlyWhatMovedAndThatIsEnough)
+{
+    EmberluneAudioProcessor p;
+    SpectrumDisplay display (p);
+    display.setBounds (0, 0, 704, 260);
+    auto& repaints = countRepaints (display);
+    const auto layout = SpectrumDisplay::computeLayout (display.getLocalBounds().toFloat());
+    const auto plot = layout.plot.getSmallestIntegerContainer();
+    const auto meters = layout.inputArea.getUnion (layout.duckingArea).getSmallestIntegerContainer();
+
+    display.timerCallback();
+    auto shown = render (display);
+
+    // Frames of a rising and falling tone, with the meters moving: each asks for the
+    // plot below the curves' top and the meters, never the still parts (the legend,
+    // the scales, the frame), and painting just those areas over the last picture gives
+    // the picture a whole repaint would.
+    double phase = 0.0;
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        const auto amplitude = frame < 6 ? 0.02f * (float) (frame + 1) : 0.3f / (float) (frame * frame);
+        const auto wet = sine (1600, 300.0 * (frame + 1), 48000.0, phase, amplitude);
+        const auto ducked = sine (1600, 300.0 * (frame + 1), 48000.0, phase, 0.5f * amplitude);
+        feed (p, wet, ducked);
+        p.inputPeak = amplitude;
+        p.duckingDb = 3.0f * (float) frame;
+
+        repaints.areas.clear();
+        display.timerCallback();
+        ASSERT_FALSE (repaints.areas.isEmpty()) << "frame " << frame;
+        for (const auto& area : repaints.areas)
+        {
+            EXPECT_TRUE (plot.contains (area) || meters.contains (area))
+                << "frame " << frame << " repainted " << area.toString();
+            EXPECT_NE (area, display.getLocalBounds()) << "frame " << frame;
+        }
+
+        paintAreas (shown, display, repaints.areas);
+        juce::Rectangle<int> where;
+        EXPECT_EQ (differingPixels (shown, render (display), &where), 0)
+            << "frame " << frame << ": the repainted areas missed " << where.toString();
+        shown = render (display);
+    }
+
+    // Curves that moved by less than a pixel are left as they are shown: a steady tone,
+    // on a bin so that every window is alike, then the same tone 2 % louder (0.04 dB,
+    // a tenth of a pixel here).
+    // (long enough for what the frames above left in other bands to sink below the floor)
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        const auto tone = sine (4096, 85.0 * binHz48k, 48000.0, phase, 0.1f);
+        feed (p, tone, tone);
+        display.timerCallback();
+    }
+    const auto before = display.getPower (Stream::ducked);
+    const auto louder = sine (4096, 85.0 * binHz48k, 48000.0, phase, 0.102f);
+    feed (p, louder, louder);
+    repaints.areas.clear();
+    display.timerCallback();
+    EXPECT_NE (display.getPower (Stream::ducked), before);
+    for (const auto& area : repaints.areas)
+        EXPECT_FALSE (area.intersects (plot)) << area.toString();
+}
+
+TEST (SpectrumDisplay, IsOpaqueAndDrawsItsStillLayerOnceForASize)
+{
+    EmberluneAudioProcessor p;
+    SpectrumDisplay display (p);
+    display.setBounds (0, 0, 704, 260);
+    EXPECT_TRUE (display.isOpaque());
+
+    // Every pixel is the display's own: nothing behind it shows through.
+    juce::Image picture (juce::Image::ARGB, 704, 260, true);
+    {
+        juce::Graphics g (picture);
+        display.paintEntireComponent (g, true);
+    }
+    for (int y = 0; y < 260; y += 7)
+        for (int x = 0; x < 704; x += 7)
+            ASSERT_EQ (picture.getPixelAt (x, y).getAlpha(), 255) << x << "," << y;
+
+    // A new size is drawn anew: the picture at the new size equals a fresh display's.
+    display.setBounds (0, 0, 900, 300);
+    SpectrumDisplay fresh (p);
+    fresh.setBounds (0, 0, 900, 300);
+    EXPECT_EQ (differingPixels (render (display), render (fresh)), 0);
 }

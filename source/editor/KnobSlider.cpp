@@ -1,6 +1,7 @@
 #include "KnobSlider.h"
 
 #include "HardwareLookAndFeel.h"
+#include "Palette.h"
 #include "ParameterMenu.h"
 
 #include <cmath>
@@ -12,9 +13,19 @@ KnobSlider::KnobSlider()
 {
     setWantsKeyboardFocus (true);
     keepValueBoxOutOfTheTabOrder();
+    setOpaque (true);
 }
 
 KnobSlider::~KnobSlider() = default;
+
+void KnobSlider::paint (juce::Graphics& g)
+{
+    // A knob sits on its panel's plain body. Filling that itself, it is opaque, so a knob
+    // that turns (dragged, or moved by automation) repaints alone and its panel and the
+    // window behind it are not painted again.
+    g.fillAll (Palette::panelBody);
+    juce::Slider::paint (g);
+}
 
 void KnobSlider::setValueAsGesture (double newValue)
 {

@@ -43,6 +43,7 @@ public:
         gesture; for an editor closing while the mouse still holds the knob. */
     void finishDrag();
 
+    void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;

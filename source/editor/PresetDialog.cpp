@@ -44,9 +44,34 @@ PresetDialog::PresetDialog()
     addAndMakeVisible (confirmButton);
 
     setVisible (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
-PresetDialog::~PresetDialog() = default;
+PresetDialog::~PresetDialog()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void PresetDialog::focusFirstControl()
+{
+    if (nameField.isVisible())
+        nameField.grabKeyboardFocus();
+    else
+        confirmButton.grabKeyboardFocus();
+}
+
+void PresetDialog::globalFocusChanged (juce::Component* focused)
+{
+    // The dialog opens from a menu's choice while the menu's own window still has the
+    // system's focus. When the host's window gets it back, the framework hands the
+    // keyboard to the control that had it before the menu opened (the menu button),
+    // after the dialog took it. While the dialog is open, the keys are the dialog's.
+    if (! isOpen() || focused == nullptr || focused == this || isParentOf (focused))
+        return;
+
+    if (auto* editor = getParentComponent(); editor != nullptr && editor->isParentOf (focused))
+        focusFirstControl();
+}
 
 void PresetDialog::open (const juce::String& titleText, const juce::String& confirmText, bool withField, bool withCancel)
 {
@@ -66,10 +91,7 @@ void PresetDialog::open (const juce::String& titleText, const juce::String& conf
     resized();
     repaint();
 
-    if (withField)
-        nameField.grabKeyboardFocus();
-    else
-        confirmButton.grabKeyboardFocus();
+    focusFirstControl();
 }
 
 void PresetDialog::askForName (const juce::String& titleText, const juce::String& initialName,

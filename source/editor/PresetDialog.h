@@ -9,7 +9,8 @@
     written). It stays inside the plug-in's window, as hosts expect, and holds the
     keyboard while it is open: Enter confirms, Escape cancels. A message under the
     field says what was wrong with a name, and the dialog stays open for another. */
-class PresetDialog : public juce::Component
+class PresetDialog : public juce::Component,
+                     private juce::FocusChangeListener
 {
 public:
     PresetDialog();
@@ -52,6 +53,8 @@ public:
 private:
     void open (const juce::String& titleText, const juce::String& confirmText, bool withField, bool withCancel);
     void confirm();
+    void focusFirstControl();
+    void globalFocusChanged (juce::Component* focused) override;
 
     juce::String title, defaultConfirmText;
     juce::TextEditor nameField;

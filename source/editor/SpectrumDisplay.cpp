@@ -7,6 +7,7 @@
 #include "processor/ParamIDs.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -30,6 +31,9 @@ SpectrumDisplay::SpectrumDisplay (EmberluneAudioProcessor& p)
     setTitle ("Spectrum");
     setDescription ("The reverb's spectrum without ducking (grey) and as heard (blue), "
                     "with meters of the input level against the ducking threshold and of the ducking.");
+
+    // Everything it covers, it paints: nothing behind it needs painting first.
+    setOpaque (true);
 
     // Only now that every buffer exists may the audio thread start feeding us.
     processor.analysisWanted.store (true);
@@ -122,10 +126,11 @@ void SpectrumDisplay::timerCallback()
     if (silent)
         silent = *std::max_element (wetChannel.power.begin(), wetChannel.power.end()) < silentPower;
 
-    // Once idle, one more paint shows the settled state; after that nothing repaints
-    // until audio, a meter, the threshold, the switch or the key's use changes again.
+    // Once idle, one more paint shows the settled state whole; after that nothing
+    // repaints until audio, a meter, the threshold, the switch or the key's use changes
+    // again. Until then, only what moved.
     if (changed || ! silent || ! wasSilent)
-        repaint();
+        repaintWhatMoved (silent && ! wasSilent);
 
     wasSilent = silent;
 }
@@ -262,23 +267,37 @@ juce::String SpectrumDisplay::duckingValueText() const
 }
 
 //==============================================================================
-juce::Path SpectrumDisplay::makeCurve (const AnalysisChannel& ch, juce::Rectangle<float> r) const
+void SpectrumDisplay::resized()
 {
-    juce::Path curve;
+    layout = computeLayout (getLocalBounds().toFloat());
+    background = {};
+    shownWet.clear();
+    shownDucked.clear();
+}
+
+std::vector<float> SpectrumDisplay::curveHeights (const AnalysisChannel& ch, juce::Rectangle<float> r) const
+{
+    // A point every other pixel column: finer than the eye follows a spectrum.
+    std::vector<float> heights;
     const auto rate = processor.getSampleRate();
-    auto first = true;
 
     for (auto px = r.getX(); px <= r.getRight(); px += 2.0f)
+        heights.push_back (yForDb (bandLevelDb (ch, frequencyForX (px - 1.0f, r), frequencyForX (px + 1.0f, r), rate), r));
+
+    return heights;
+}
+
+juce::Path SpectrumDisplay::makeCurve (const std::vector<float>& heights, juce::Rectangle<float> r)
+{
+    juce::Path curve;
+    auto px = r.getX();
+
+    for (size_t i = 0; i < heights.size(); ++i, px += 2.0f)
     {
-        const auto level = bandLevelDb (ch, frequencyForX (px - 1.0f, r), frequencyForX (px + 1.0f, r), rate);
-        const auto py = yForDb (level, r);
-
-        if (first)
-            curve.startNewSubPath (px, py);
+        if (i == 0)
+            curve.startNewSubPath (px, heights[i]);
         else
-            curve.lineTo (px, py);
-
-        first = false;
+            curve.lineTo (px, heights[i]);
     }
 
     return curve;
@@ -286,24 +305,71 @@ juce::Path SpectrumDisplay::makeCurve (const AnalysisChannel& ch, juce::Rectangl
 
 void SpectrumDisplay::paint (juce::Graphics& g)
 {
+    // The still layer is drawn at the window's pixel density, and blitted 1:1.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (background.isNull() || ! (scale == backgroundScale) || keyCaption != backgroundKeyCaption)
+    {
+        background = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) getWidth() * scale)),
+                                  std::max (1, juce::roundToInt ((float) getHeight() * scale)), false);
+        juce::Graphics still (background);
+        still.addTransform (juce::AffineTransform::scale (scale));
+        drawBackground (still);
+        backgroundScale = scale;
+        backgroundKeyCaption = keyCaption;
+    }
+
+    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
+
+    drawCurves (g, layout.plot);
+    drawInputMeter (g, layout.inputArea);
+    drawDuckingMeter (g, layout.duckingArea);
+}
+
+void SpectrumDisplay::drawBackground (juce::Graphics& g) const
+{
     const auto b = getLocalBounds().toFloat();
     g.fillAll (Palette::screen);
     HardwareLookAndFeel::drawInsetEdges (g, b);
 
-    auto layout = computeLayout (b);
-    const auto& plot = layout.plot;
+    const auto& r = layout.plot;
+    HardwareLookAndFeel::drawWell (g, { r.getX() - 1.0f, r.getY() - 1.0f,
+                                        std::max (r.getWidth() + 2.0f, 0.0f), std::max (r.getHeight() + 2.0f, 0.0f) }, 0.0f);
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (juce::Rectangle<int> (juce::roundToInt (r.getX()), juce::roundToInt (r.getY()),
+                                                  juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight())));
 
-    drawPlot (g, plot);
-    drawInputMeter (g, layout.inputArea);
-    drawDuckingMeter (g, layout.duckingArea);
+        for (float decade : { 10.0f, 100.0f, 1000.0f, 10000.0f })
+        {
+            for (int k = 1; k <= 9; ++k)
+            {
+                const auto f = (float) k * decade;
+                if (f <= 20.0f || f >= 20000.0f)
+                    continue;
+
+                g.setColour (k == 1 ? Palette::grid : Palette::grid.withAlpha (0.4f));
+                g.drawVerticalLine (juce::roundToInt (xForFrequency (f, r)), r.getY(), r.getBottom());
+            }
+        }
+
+        for (int d = -12; d >= -84; d -= 12)
+        {
+            g.setColour (d % 24 == 0 ? Palette::grid : Palette::grid.withAlpha (0.4f));
+            g.drawHorizontalLine (juce::roundToInt (yForDb ((float) d, r)), r.getX(), r.getRight());
+        }
+    }
+
+    drawMeterFrame (g, layout.inputArea, getInputCaption());
+    drawMeterFrame (g, layout.duckingArea, "Ducking");
 
     g.setFont (emberlune::makeFont (11.0f));
     g.setColour (Palette::textSecondary);
 
     for (int d : { 0, -24, -48, -72, -96 })
     {
-        auto cy = yForDb ((float) d, plot);
-        cy = cy < plot.getY() + 6.0f ? plot.getY() + 6.0f : std::min (cy, plot.getBottom() - 6.0f);
+        auto cy = yForDb ((float) d, r);
+        cy = cy < r.getY() + 6.0f ? r.getY() + 6.0f : std::min (cy, r.getBottom() - 6.0f);
         g.drawText (juce::String (d), juce::Rectangle<float> (layout.scaleArea.getX(), cy - 7.0f, layout.scaleArea.getWidth() - 5.0f, 14.0f),
                     juce::Justification::centredRight, true);
     }
@@ -311,48 +377,27 @@ void SpectrumDisplay::paint (juce::Graphics& g)
     const std::pair<float, const char*> frequencyLabels[] { { 100.0f, "100 Hz" }, { 1000.0f, "1 kHz" }, { 10000.0f, "10 kHz" } };
     for (const auto& [hz, text] : frequencyLabels)
     {
-        const auto cx = xForFrequency (hz, plot);
-        g.drawText (text, juce::Rectangle<float> (cx - 30.0f, plot.getBottom() + 2.0f, 60.0f, 14.0f),
+        const auto cx = xForFrequency (hz, r);
+        g.drawText (text, juce::Rectangle<float> (cx - 30.0f, r.getBottom() + 2.0f, 60.0f, 14.0f),
                     juce::Justification::centred, true);
     }
 
     g.setFont (emberlune::makeFont (12.0f));
-    drawLegendItem (g, layout.legendRow, Palette::traceNeutral, "Reverb without ducking");
-    drawLegendItem (g, layout.legendRow, Palette::accent, "Reverb as heard (ducked)");
+    auto legend = layout.legendRow;
+    drawLegendItem (g, legend, Palette::traceNeutral, "Reverb without ducking");
+    drawLegendItem (g, legend, Palette::accent, "Reverb as heard (ducked)");
 }
 
-void SpectrumDisplay::drawPlot (juce::Graphics& g, juce::Rectangle<float> r) const
+void SpectrumDisplay::drawCurves (juce::Graphics& g, juce::Rectangle<float> r) const
 {
-    HardwareLookAndFeel::drawWell (g, { r.getX() - 1.0f, r.getY() - 1.0f,
-                                        std::max (r.getWidth() + 2.0f, 0.0f), std::max (r.getHeight() + 2.0f, 0.0f) }, 0.0f);
-
     juce::Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (juce::Rectangle<int> (juce::roundToInt (r.getX()), juce::roundToInt (r.getY()),
                                               juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight())));
 
-    for (float decade : { 10.0f, 100.0f, 1000.0f, 10000.0f })
-    {
-        for (int k = 1; k <= 9; ++k)
-        {
-            const auto f = (float) k * decade;
-            if (f <= 20.0f || f >= 20000.0f)
-                continue;
-
-            g.setColour (k == 1 ? Palette::grid : Palette::grid.withAlpha (0.4f));
-            g.drawVerticalLine (juce::roundToInt (xForFrequency (f, r)), r.getY(), r.getBottom());
-        }
-    }
-
-    for (int d = -12; d >= -84; d -= 12)
-    {
-        g.setColour (d % 24 == 0 ? Palette::grid : Palette::grid.withAlpha (0.4f));
-        g.drawHorizontalLine (juce::roundToInt (yForDb ((float) d, r)), r.getX(), r.getRight());
-    }
-
     g.setColour (Palette::traceNeutral.withAlpha (0.85f));
-    g.strokePath (makeCurve (wetChannel, r), roundStroke (1.2f));
+    g.strokePath (makeCurve (curveHeights (wetChannel, r), r), roundStroke (1.2f));
 
-    const auto curve = makeCurve (duckedChannel, r);
+    const auto curve = makeCurve (curveHeights (duckedChannel, r), r);
     auto fill = curve;
     fill.lineTo (r.getRight(), r.getBottom());
     fill.lineTo (r.getX(), r.getBottom());
@@ -368,16 +413,13 @@ void SpectrumDisplay::drawPlot (juce::Graphics& g, juce::Rectangle<float> r) con
     g.strokePath (curve, roundStroke (1.5f));
 }
 
-juce::Rectangle<float> SpectrumDisplay::drawMeterFrame (juce::Graphics& g, juce::Rectangle<float> a,
-                                                        const juce::String& title, const juce::String& valueText)
+void SpectrumDisplay::drawMeterFrame (juce::Graphics& g, juce::Rectangle<float> a, const juce::String& title)
 {
     const auto m = meterGeometry (a);
 
     g.setFont (emberlune::makeFont (11.0f));
     g.setColour (Palette::textSecondary);
     g.drawText (title, m.title, juce::Justification::centred, true);
-    g.setColour (Palette::textPrimary);
-    g.drawText (valueText, m.value, juce::Justification::centred, true);
 
     HardwareLookAndFeel::drawWell (g, m.bar, 3.0f);
 
@@ -402,23 +444,50 @@ juce::Rectangle<float> SpectrumDisplay::drawMeterFrame (juce::Graphics& g, juce:
                         juce::Justification::centredRight, true);
         }
     }
-
-    return m.segments;
 }
+
+namespace
+{
+/** A meter's reading, under its bar; it stands clear of the frame, so it is drawn over
+    the still layer as it moves. */
+void drawReading (juce::Graphics& g, juce::Rectangle<float> valueArea, const juce::String& text)
+{
+    g.setFont (emberlune::makeFont (11.0f));
+    g.setColour (Palette::textPrimary);
+    g.drawText (text, valueArea, juce::Justification::centred, true);
+}
+
+juce::uint8 brightnessStep (float intensity)
+{
+    return (juce::uint8) juce::roundToInt (255.0f * juce::jlimit (0.0f, 1.0f, intensity));
+}
+
+float inputSegmentIntensity (float levelDb, int i)
+{
+    return juce::jlimit (0.0f, 1.0f, (levelDb - -2.5f * (float) (i + 1)) / 2.5f);
+}
+
+float duckingSegmentIntensity (float duckDb, int i)
+{
+    return juce::jlimit (0.0f, 1.0f, (duckDb - 2.5f * (float) i) / 2.5f);
+}
+} // namespace
 
 void SpectrumDisplay::drawInputMeter (juce::Graphics& g, juce::Rectangle<float> a) const
 {
-    const auto s = drawMeterFrame (g, a, getInputCaption(), inputValueText());
+    const auto m = meterGeometry (a);
+    drawReading (g, m.value, inputValueText());
+
+    const auto& s = m.segments;
     const auto threshold = thresholdParam->load();
     const auto enabled = enabledParam->load() > 0.5f;
 
     for (int i = 0; i < numSegments; ++i)
     {
         const auto lower = -2.5f * (float) (i + 1);
-        const auto intensity = juce::jlimit (0.0f, 1.0f, (inputLevelDb - lower) / 2.5f);
         // Segments whose middle lies above the threshold are where the ducker acts.
         const auto colour = enabled && threshold < lower + 1.25f ? Palette::duckOrange : Palette::meterNeutral;
-        HardwareLookAndFeel::drawLedSegment (g, segmentBounds (s, i), colour, intensity);
+        HardwareLookAndFeel::drawLedSegment (g, segmentBounds (s, i), colour, inputSegmentIntensity (inputLevelDb, i));
     }
 
     const auto t = juce::jlimit (0.0f, 1.0f, -threshold / 60.0f);
@@ -433,13 +502,87 @@ void SpectrumDisplay::drawInputMeter (juce::Graphics& g, juce::Rectangle<float> 
 
 void SpectrumDisplay::drawDuckingMeter (juce::Graphics& g, juce::Rectangle<float> a) const
 {
-    const auto s = drawMeterFrame (g, a, "Ducking", duckingValueText());
+    const auto m = meterGeometry (a);
+    drawReading (g, m.value, duckingValueText());
 
     for (int i = 0; i < numSegments; ++i)
+        HardwareLookAndFeel::drawLedSegment (g, segmentBounds (m.segments, i), Palette::duckOrange,
+                                             duckingSegmentIntensity (duckMeterDb, i));
+}
+
+SpectrumDisplay::MeterLook SpectrumDisplay::inputMeterLook() const
+{
+    MeterLook look;
+    for (int i = 0; i < numSegments; ++i)
+        look.segments.push_back (brightnessStep (inputSegmentIntensity (inputLevelDb, i)));
+    look.threshold = thresholdParam->load();
+    look.enabled = enabledParam->load() > 0.5f;
+    look.reading = inputValueText();
+    return look;
+}
+
+SpectrumDisplay::MeterLook SpectrumDisplay::duckingMeterLook() const
+{
+    MeterLook look;
+    for (int i = 0; i < numSegments; ++i)
+        look.segments.push_back (brightnessStep (duckingSegmentIntensity (duckMeterDb, i)));
+    look.reading = duckingValueText();
+    return look;
+}
+
+void SpectrumDisplay::repaintWhatMoved (bool everything)
+{
+    const auto& plot = layout.plot;
+    auto wet = curveHeights (wetChannel, plot);
+    auto ducked = curveHeights (duckedChannel, plot);
+    auto input = inputMeterLook();
+    auto ducking = duckingMeterLook();
+
+    const auto movedBy = [] (const std::vector<float>& now, const std::vector<float>& shown)
     {
-        const auto intensity = juce::jlimit (0.0f, 1.0f, (duckMeterDb - 2.5f * (float) i) / 2.5f);
-        HardwareLookAndFeel::drawLedSegment (g, segmentBounds (s, i), Palette::duckOrange, intensity);
+        if (now.size() != shown.size())
+            return std::numeric_limits<float>::max();
+
+        auto most = 0.0f;
+        for (size_t i = 0; i < now.size(); ++i)
+            most = std::max (most, std::abs (now[i] - shown[i]));
+        return most;
+    };
+
+    if (everything || keyCaption != backgroundKeyCaption)
+    {
+        repaint();
     }
+    else
+    {
+        // A curve that moved by less than a pixel everywhere stays as it is shown. One
+        // that moved repaints the plot from the highest point of the curves shown and
+        // to be shown, with room for the glow's width, down to the floor.
+        if (movedBy (wet, shownWet) >= 1.0f || movedBy (ducked, shownDucked) >= 1.0f)
+        {
+            auto top = plot.getBottom();
+            for (const auto* heights : { &wet, &ducked, &shownWet, &shownDucked })
+                for (auto y : *heights)
+                    top = std::min (top, y);
+
+            repaint (plot.withTop (std::max (plot.getY(), top - 4.0f)).getSmallestIntegerContainer());
+        }
+        else
+        {
+            wet = std::move (shownWet);
+            ducked = std::move (shownDucked);
+        }
+
+        if (! (input == shownInput))
+            repaint (layout.inputArea.getSmallestIntegerContainer());
+        if (! (ducking == shownDucking))
+            repaint (layout.duckingArea.getSmallestIntegerContainer());
+    }
+
+    shownWet = std::move (wet);
+    shownDucked = std::move (ducked);
+    shownInput = std::move (input);
+    shownDucking = std::move (ducking);
 }
 
 void SpectrumDisplay::drawLegendItem (juce::Graphics& g, juce::Rectangle<float>& row, juce::Colour colour, const juce::String& text)

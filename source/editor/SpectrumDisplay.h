@@ -11,7 +11,13 @@
 /** Shows what the ducking does: the spectrum of the reverb before the ducking gain
     against the spectrum as heard, with an input meter (threshold marked) and a ducking
     meter. Runs on the message thread: a 30 Hz timer drains the processor's analysis
-    FIFO, and an idle display stops repainting. */
+    FIFO, and an idle display stops repainting.
+
+    Cheap to keep open: what never moves (the screen, the well and its grid, the scales,
+    the legend, the meters' frames) is drawn once into an image, again only on a resize,
+    a change of scale or of the level meter's caption. A frame blits that image under
+    the parts that moved and repaints only them: the plot from the highest curve down,
+    when a curve moved by a pixel or more, and each meter whose bar or reading changed. */
 class SpectrumDisplay : public juce::Component,
                         private juce::Timer
 {
@@ -27,6 +33,7 @@ public:
     ~SpectrumDisplay() override;
 
     void paint (juce::Graphics&) override;
+    void resized() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** One timer tick; public so that tests can drive the display without waiting. */
@@ -77,13 +84,32 @@ private:
     static void pushSamples (AnalysisChannel&, const float* samples, int n);
     void analyse (AnalysisChannel&);
     static float bandLevelDb (const AnalysisChannel&, float lowHz, float highHz, double sampleRate);
-    juce::Path makeCurve (const AnalysisChannel&, juce::Rectangle<float> area) const;
-    void drawPlot (juce::Graphics&, juce::Rectangle<float> area) const;
-    static juce::Rectangle<float> drawMeterFrame (juce::Graphics&, juce::Rectangle<float> area,
-                                                  const juce::String& title, const juce::String& valueText);
+    std::vector<float> curveHeights (const AnalysisChannel&, juce::Rectangle<float> area) const;
+    static juce::Path makeCurve (const std::vector<float>& heights, juce::Rectangle<float> area);
+    void drawBackground (juce::Graphics&) const;
+    void drawCurves (juce::Graphics&, juce::Rectangle<float> area) const;
+    static void drawMeterFrame (juce::Graphics&, juce::Rectangle<float> area, const juce::String& title);
     void drawInputMeter (juce::Graphics&, juce::Rectangle<float> area) const;
     void drawDuckingMeter (juce::Graphics&, juce::Rectangle<float> area) const;
     static void drawLegendItem (juce::Graphics&, juce::Rectangle<float>& row, juce::Colour, const juce::String& text);
+
+    /** What a meter shows: each segment's brightness in the colour's own steps, and the
+        marker and reading. A meter repaints when this changes. */
+    struct MeterLook
+    {
+        std::vector<juce::uint8> segments;
+        float threshold = 0.0f;
+        bool enabled = false;
+        juce::String reading;
+        bool operator== (const MeterLook& o) const
+        {
+            return segments == o.segments && ! (threshold < o.threshold || o.threshold < threshold)
+                   && enabled == o.enabled && reading == o.reading;
+        }
+    };
+    MeterLook inputMeterLook() const;
+    MeterLook duckingMeterLook() const;
+    void repaintWhatMoved (bool everything);
 
     EmberluneAudioProcessor& processor;
     std::atomic<float>* thresholdParam;
@@ -102,6 +128,16 @@ private:
     bool lastEnabled;
     bool keyCaption = false;
     bool wasSilent = false;
+
+    // The still layer, in physical pixels, and what it was drawn for.
+    juce::Image background;
+    float backgroundScale = 0.0f;
+    bool backgroundKeyCaption = false;
+
+    // What the screen was last asked to show, to repaint only what moves.
+    Layout layout;
+    std::vector<float> shownWet, shownDucked;
+    MeterLook shownInput, shownDucking;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumDisplay)
 };

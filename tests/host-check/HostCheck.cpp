@@ -18,6 +18,15 @@
 // renders a stereo file (32-bit float, left channel then right) through the bundle
 // instead, with parameters set by name as a host's automation sets them, for comparing
 // with what other hosts render. --timeline plays it on a transport that starts at 0.
+//
+//   emberlune_host_check [--bundle PATH] --editor-cpu WIDTHxHEIGHT [--seconds S] [--limit PERCENT]
+//
+// measures what the editor costs to keep open (Linux, on an X display): the editor in a
+// window at that size while audio plays in real time (100 ms noise bursts every 250 ms,
+// so the spectrum and meters never settle), the process's CPU time (user and system)
+// over S seconds (20) after the first 2, as a share of one core; then the same with the
+// audio stopped and the display settled. Exits non-zero when the share with audio
+// passes PERCENT, or when the settled editor still costs more than a tenth of it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParamIDs.h"
@@ -39,7 +48,10 @@
 #include "BareXServer.h"
 
 #if EMBERLUNE_SYNTHETIC_INPUT
+ #include <chrono>
+ #include <sys/resource.h>
  #include "SyntheticInput.h"
+ #include "TemporaryDataHome.h"
 #endif
 
 #if JUCE_WINDOWS
@@ -67,6 +79,11 @@ struct Options
     int block = 1024;
     double tailSeconds = 0.0;
     bool timeline = false;
+
+    // The editor's CPU share.
+    int cpuWidth = 0, cpuHeight = 0;
+    double cpuSeconds = 20.0;
+    double cpuLimitPercent = 0.0;
 };
 
 int passed = 0, failed = 0;
@@ -731,6 +748,20 @@ bool pumpUntil (Condition arrived, int deadlineMs = 3000)
     return true;
 }
 
+/** The plug-in's editor in a window of its own at (40, 40), shown and settled. */
+std::unique_ptr<juce::AudioProcessorEditor> openOnScreen (juce::AudioPluginInstance& plugin)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor != nullptr)
+    {
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pump (1500);
+    }
+    return editor;
+}
+
 /** The editor as a user meets it: real pointer and key events from the X server reach the
     plug-in's own window inside ours. The positions are the editor's layout at its
     opening size, 720 x 600: the spectrum display fills the top, and the Reverb panel's
@@ -743,14 +774,9 @@ void checkEditorHandling()
             return "no XTest extension on this display";
 
         auto plugin = load (48000.0, 512);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        auto editor = openOnScreen (*plugin);
         if (editor == nullptr)
             return "no editor created";
-
-        editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        pump (1500);
 
         if (editor->getWidth() != 720 || editor->getHeight() != 600)
             return "the editor opened at " + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
@@ -846,6 +872,173 @@ void checkEditorHandling()
         pump (200);
         return wrong.joinIntoString ("; ");
     });
+
+    check ("editor: Save Preset... chosen from the header's menu by keys takes a typed name and saves it", [&]() -> juce::String {
+        test_input::SyntheticInput input;
+        if (! input.isAvailable())
+            return "no XTest extension on this display";
+
+        // The preset goes to a folder of this check's own, never the user's.
+        testing_helpers::TemporaryDataHome dataHome;
+        auto plugin = load (48000.0, 512);
+        auto editor = openOnScreen (*plugin);
+        if (editor == nullptr)
+            return "no editor created";
+
+        const auto origin = editor->getScreenPosition();
+        const auto tap = [&] (const char* key) { input.key (key, true); pump (30); input.key (key, false); pump (150); };
+
+        // The focus into the plug-in's window, four Tabs to the menu button (previous,
+        // selector, next, menu), Return opens the menu, Down and Return choose its first
+        // item, "Save Preset...". The dialog opens while the menu's window still has the
+        // system's focus: the name field must get the keys once the host's window has it
+        // back.
+        input.moveTo (origin.x + 300, origin.y + 150);
+        pump (30);
+        input.button (1, true);
+        pump (50);
+        input.button (1, false);
+        pump (300);
+        for (int i = 0; i < 4; ++i)
+            tap ("Tab");
+        tap ("Return");
+        pump (500);
+        tap ("Down");
+        tap ("Return");
+        pump (500);
+        for (const auto* key : { "k", "e", "y", "s" })
+            tap (key);
+        tap ("Return");
+
+        const auto saved = dataHome.presetFolder().getChildFile ("keys.emberlune-preset");
+        pumpUntil ([&] { return saved.existsAsFile(); });
+        juce::String wrong;
+        if (! saved.existsAsFile())
+        {
+            juce::StringArray found;
+            for (const auto& f : dataHome.presetFolder().findChildFiles (juce::File::findFiles, false))
+                found.add (f.getFileName());
+            wrong = "typing \"keys\" and Return in the dialog saved no preset \"keys\" (the folder holds: "
+                    + (found.isEmpty() ? juce::String ("nothing") : found.joinIntoString (", ")) + ")";
+        }
+
+        // Whatever happened, nothing may stay open over the next check.
+        tap ("Escape");
+        tap ("Escape");
+        editor.reset();
+        pump (200);
+        return wrong;
+    });
+}
+#endif
+
+//==============================================================================
+#if EMBERLUNE_SYNTHETIC_INPUT
+/** The process's CPU time so far, user and system, in seconds. */
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
+           + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+}
+
+int measureEditorCpu (const Options& options)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    try
+    {
+        plugin = load (rate, block);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
+    plugin->prepareToPlay (rate, block);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        std::cerr << "no editor created" << std::endl;
+        return 1;
+    }
+
+    // The host's audio thread: a block every 512 samples' time, 100 ms of noise every
+    // 250 ms.
+    std::atomic<bool> playing { true }, running { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        juce::int64 position = 0;
+        auto next = std::chrono::steady_clock::now();
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+            std::chrono::duration<double> ((double) block / rate));
+
+        while (running.load())
+        {
+            for (int i = 0; i < block; ++i, ++position)
+            {
+                const auto on = playing.load() && position % 12000 < 4800;
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, on ? 0.6f * (random.nextFloat() - 0.5f) : 0.0f);
+            }
+            plugin->processBlock (buffer, midi);
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    });
+
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    editor->setSize (options.cpuWidth, options.cpuHeight);
+    pump (2000);
+
+    const auto share = [&] (double seconds)
+    {
+        const auto cpuBefore = processCpuSeconds();
+        const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+        pump (juce::roundToInt (seconds * 1000.0));
+        const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+        return 100.0 * (processCpuSeconds() - cpuBefore) / wall;
+    };
+
+    const auto sizeText = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+    const auto withAudio = share (options.cpuSeconds);
+
+    playing = false;
+    pump (3000); // the tails die away and the display settles
+    const auto settled = share (std::min (options.cpuSeconds, 5.0));
+
+    running = false;
+    audio.join();
+    editor.reset();
+    plugin->releaseResources();
+    pump (200);
+
+    std::printf ("editor at %s: %.2f %% of a core with audio playing, %.2f %% settled\n",
+                 sizeText.toRawUTF8(), withAudio, settled);
+
+    if (sizeText != juce::String (options.cpuWidth) + "x" + juce::String (options.cpuHeight))
+    {
+        std::cerr << "the editor took the size " << sizeText << ", not the size asked for" << std::endl;
+        return 1;
+    }
+    if (options.cpuLimitPercent > 0.0 && withAudio > options.cpuLimitPercent)
+    {
+        std::cerr << "the editor costs more than " << options.cpuLimitPercent << " % of a core" << std::endl;
+        return 1;
+    }
+    if (options.cpuLimitPercent > 0.0 && settled > 0.1 * options.cpuLimitPercent)
+    {
+        std::cerr << "the settled editor still costs " << settled << " % of a core" << std::endl;
+        return 1;
+    }
+    return 0;
 }
 #endif
 
@@ -875,6 +1068,16 @@ bool parse (int argc, char** argv, Options& options)
         else if (arg == "--block")              options.block = next().getIntValue();
         else if (arg == "--tail")               options.tailSeconds = next().getDoubleValue();
         else if (arg == "--timeline")           options.timeline = true;
+        else if (arg == "--editor-cpu")
+        {
+            const auto size = next();
+            options.cpuWidth = size.upToFirstOccurrenceOf ("x", false, false).getIntValue();
+            options.cpuHeight = size.fromFirstOccurrenceOf ("x", false, false).getIntValue();
+            if (options.cpuWidth <= 0 || options.cpuHeight <= 0)
+                throw std::runtime_error (("--editor-cpu wants WIDTHxHEIGHT, not " + size).toStdString());
+        }
+        else if (arg == "--seconds")            options.cpuSeconds = next().getDoubleValue();
+        else if (arg == "--limit")              options.cpuLimitPercent = next().getDoubleValue();
         else if (arg == "--set")
         {
             const auto setting = next();
@@ -993,6 +1196,15 @@ int main (int argc, char** argv)
 
     if (options.renderInput != juce::File())
         return renderFile (options);
+    if (options.cpuWidth > 0)
+    {
+       #if EMBERLUNE_SYNTHETIC_INPUT
+        return measureEditorCpu (options);
+       #else
+        std::cerr << "--editor-cpu needs an X display (Linux)" << std::endl;
+        return 2;
+       #endif
+    }
 
     std::cout << "Checking " << bundlePath << std::endl;
 
