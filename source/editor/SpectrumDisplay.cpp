@@ -277,8 +277,12 @@ void SpectrumDisplay::resized()
 
 std::vector<float> SpectrumDisplay::curveHeights (const AnalysisChannel& ch, juce::Rectangle<float> r) const
 {
-    // A point every other pixel column: finer than the eye follows a spectrum.
+    // A point every other pixel column: finer than the eye follows a spectrum. A plot
+    // with no room (a display not laid out yet) has no curve.
     std::vector<float> heights;
+    if (r.getWidth() <= 0.0f || r.getHeight() <= 0.0f)
+        return heights;
+
     const auto rate = processor.getSampleRate();
 
     for (auto px = r.getX(); px <= r.getRight(); px += 2.0f)
