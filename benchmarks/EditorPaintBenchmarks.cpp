@@ -41,6 +41,7 @@ struct EditorAtSize
         processor.prepareToPlay (rate, frameSamples);
         editor.reset (dynamic_cast<EmberluneAudioProcessorEditor*> (processor.createEditor()));
         editor->setSize (sizes[sizeIndex].first, sizes[sizeIndex].second);
+        editor->setVisible (true); // an invisible component asks for no repaints
         image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         paint ({ editor->getLocalBounds() });
     }
