@@ -103,8 +103,7 @@ private:
         juce::String reading;
         bool operator== (const MeterLook& o) const
         {
-            return segments == o.segments && ! (threshold < o.threshold || o.threshold < threshold)
-                   && enabled == o.enabled && reading == o.reading;
+            return segments == o.segments && threshold == o.threshold && enabled == o.enabled && reading == o.reading;
         }
     };
     MeterLook inputMeterLook() const;
