@@ -6,6 +6,7 @@
 
 #include "processor/ParamIDs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -152,6 +153,16 @@ void SpectrumDisplay::pushSamples (AnalysisChannel& ch, const float* samples, in
 
 void SpectrumDisplay::analyse (AnalysisChannel& ch)
 {
+    // A history of exact zeros (a host playing silence once the tail has gone) transforms
+    // to zeros, so the smoothing comes to 0.75 of each value, exactly what the decay
+    // without samples gives: no transform needed for it.
+    if (std::all_of (ch.history.begin(), ch.history.end(), [] (float v) { return v == 0.0f; }))
+    {
+        for (auto& v : ch.power)
+            v *= 0.75f;
+        return;
+    }
+
     std::copy (ch.history.begin(), ch.history.end(), fftData.begin());
     std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
 
@@ -273,20 +284,25 @@ void SpectrumDisplay::resized()
     background = {};
     shownWet.clear();
     shownDucked.clear();
+
+    // A point every other pixel column: finer than the eye follows a spectrum. Each
+    // stands for the band two pixels wide around it, whose edges depend on the size
+    // alone. A plot with no room (a display not laid out yet) has no curve.
+    pointBands.clear();
+    const auto& r = layout.plot;
+    if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
+        for (auto px = r.getX(); px <= r.getRight(); px += 2.0f)
+            pointBands.push_back ({ frequencyForX (px - 1.0f, r), frequencyForX (px + 1.0f, r) });
 }
 
 std::vector<float> SpectrumDisplay::curveHeights (const AnalysisChannel& ch, juce::Rectangle<float> r) const
 {
-    // A point every other pixel column: finer than the eye follows a spectrum. A plot
-    // with no room (a display not laid out yet) has no curve.
     std::vector<float> heights;
-    if (r.getWidth() <= 0.0f || r.getHeight() <= 0.0f)
-        return heights;
-
+    heights.reserve (pointBands.size());
     const auto rate = processor.getSampleRate();
 
-    for (auto px = r.getX(); px <= r.getRight(); px += 2.0f)
-        heights.push_back (yForDb (bandLevelDb (ch, frequencyForX (px - 1.0f, r), frequencyForX (px + 1.0f, r), rate), r));
+    for (const auto& [lowHz, highHz] : pointBands)
+        heights.push_back (yForDb (bandLevelDb (ch, lowHz, highHz, rate), r));
 
     return heights;
 }
@@ -314,7 +330,9 @@ void SpectrumDisplay::paint (juce::Graphics& g)
 
     if (background.isNull() || ! (scale == backgroundScale) || keyCaption != backgroundKeyCaption)
     {
-        background = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) getWidth() * scale)),
+        // Opaque: every pixel of it is the screen or drawn over the screen, and a blit of
+        // opaque pixels is a copy rather than a blend.
+        background = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt ((float) getWidth() * scale)),
                                   std::max (1, juce::roundToInt ((float) getHeight() * scale)), false);
         juce::Graphics still (background);
         still.addTransform (juce::AffineTransform::scale (scale));
@@ -323,11 +341,67 @@ void SpectrumDisplay::paint (juce::Graphics& g)
         backgroundKeyCaption = keyCaption;
     }
 
-    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
+    drawStillLayer (g, scale);
+
+    // What the screen shows of the curves is what the last tick found had moved; a
+    // display painted before its first tick, or just resized, shows the spectra as
+    // they are.
+    if (shownWet.size() != pointBands.size() || shownDucked.size() != pointBands.size())
+    {
+        shownWet = curveHeights (wetChannel, layout.plot);
+        shownDucked = curveHeights (duckedChannel, layout.plot);
+    }
 
     drawCurves (g, layout.plot);
     drawInputMeter (g, layout.inputArea);
     drawDuckingMeter (g, layout.duckingArea);
+}
+
+void SpectrumDisplay::drawStillLayer (juce::Graphics& g, float scale) const
+{
+    // The renderer clips an image to the whole of the area being painted, line by line,
+    // however little of it shows; so each part of the display (the plot, each meter and
+    // what lies round them) gets the piece of the image under the area to be painted
+    // there, which is a plain copy. Where the piece would not fall on whole pixels, the
+    // image goes whole.
+    const auto& l = layout;
+    const juce::Rectangle<int> parts[] {
+        l.plot.withTop (l.legendRow.getBottom()).withBottom (l.labelStrip.getBottom()).getSmallestIntegerContainer(),
+        l.inputArea.getSmallestIntegerContainer(),
+        l.duckingArea.getSmallestIntegerContainer()
+    };
+
+    juce::RectangleList<int> rest (getLocalBounds());
+    for (const auto& part : parts)
+        rest.subtract (part);
+
+    const auto drawPiece = [&] (juce::Rectangle<int> part)
+    {
+        if (! g.clipRegionIntersects (part))
+            return;
+
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (part);
+        const auto area = g.getClipBounds();
+        const auto physical = area.toFloat() * scale;
+
+        if (physical == physical.toNearestInt().toFloat()
+            && background.getBounds().contains (physical.toNearestInt()))
+        {
+            const auto source = physical.toNearestInt();
+            g.drawImageTransformed (background.getClippedImage (source),
+                                    juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY()));
+        }
+        else
+        {
+            g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
+        }
+    };
+
+    for (const auto& part : parts)
+        drawPiece (part);
+    for (const auto& part : rest)
+        drawPiece (part);
 }
 
 void SpectrumDisplay::drawBackground (juce::Graphics& g) const
@@ -399,9 +473,9 @@ void SpectrumDisplay::drawCurves (juce::Graphics& g, juce::Rectangle<float> r) c
                                               juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight())));
 
     g.setColour (Palette::traceNeutral.withAlpha (0.85f));
-    g.strokePath (makeCurve (curveHeights (wetChannel, r), r), roundStroke (1.2f));
+    g.strokePath (makeCurve (shownWet, r), roundStroke (1.2f));
 
-    const auto curve = makeCurve (curveHeights (duckedChannel, r), r);
+    const auto curve = makeCurve (shownDucked, r);
     auto fill = curve;
     fill.lineTo (r.getRight(), r.getBottom());
     fill.lineTo (r.getX(), r.getBottom());
@@ -461,6 +535,13 @@ void drawReading (juce::Graphics& g, juce::Rectangle<float> valueArea, const juc
     g.drawText (text, valueArea, juce::Justification::centred, true);
 }
 
+/** The pixels one LED segment can touch: its glow reaches 1.5 px beyond the cell, and
+    anti-aliasing one pixel more. */
+juce::Rectangle<int> segmentReach (juce::Rectangle<float> segments, int i)
+{
+    return SpectrumDisplay::segmentBounds (segments, i).expanded (2.5f).getSmallestIntegerContainer();
+}
+
 juce::uint8 brightnessStep (float intensity)
 {
     return (juce::uint8) juce::roundToInt (255.0f * juce::jlimit (0.0f, 1.0f, intensity));
@@ -488,6 +569,9 @@ void SpectrumDisplay::drawInputMeter (juce::Graphics& g, juce::Rectangle<float> 
 
     for (int i = 0; i < numSegments; ++i)
     {
+        if (! g.clipRegionIntersects (segmentReach (s, i)))
+            continue;
+
         const auto lower = -2.5f * (float) (i + 1);
         // Segments whose middle lies above the threshold are where the ducker acts.
         const auto colour = enabled && threshold < lower + 1.25f ? Palette::duckOrange : Palette::meterNeutral;
@@ -510,8 +594,9 @@ void SpectrumDisplay::drawDuckingMeter (juce::Graphics& g, juce::Rectangle<float
     drawReading (g, m.value, duckingValueText());
 
     for (int i = 0; i < numSegments; ++i)
-        HardwareLookAndFeel::drawLedSegment (g, segmentBounds (m.segments, i), Palette::duckOrange,
-                                             duckingSegmentIntensity (duckMeterDb, i));
+        if (g.clipRegionIntersects (segmentReach (m.segments, i)))
+            HardwareLookAndFeel::drawLedSegment (g, segmentBounds (m.segments, i), Palette::duckOrange,
+                                                 duckingSegmentIntensity (duckMeterDb, i));
 }
 
 SpectrumDisplay::MeterLook SpectrumDisplay::inputMeterLook() const
@@ -577,10 +662,27 @@ void SpectrumDisplay::repaintWhatMoved (bool everything)
             ducked = std::move (shownDucked);
         }
 
-        if (! (input == shownInput))
-            repaint (layout.inputArea.getSmallestIntegerContainer());
-        if (! (ducking == shownDucking))
-            repaint (layout.duckingArea.getSmallestIntegerContainer());
+        // A meter repaints the segments whose brightness changed and the reading if it
+        // changed; the whole meter only when its marker moved or changed colour.
+        const auto repaintMeter = [this] (juce::Rectangle<float> area, const MeterLook& now, const MeterLook& shown)
+        {
+            const auto column = area.getSmallestIntegerContainer();
+            if (now.segments.size() != shown.segments.size() || ! (now.threshold == shown.threshold)
+                || now.enabled != shown.enabled)
+            {
+                repaint (column);
+                return;
+            }
+
+            const auto m = meterGeometry (area);
+            for (size_t i = 0; i < now.segments.size(); ++i)
+                if (now.segments[i] != shown.segments[i])
+                    repaint (segmentReach (m.segments, (int) i).getIntersection (column));
+            if (now.reading != shown.reading)
+                repaint (m.value.getSmallestIntegerContainer().getIntersection (column));
+        };
+        repaintMeter (layout.inputArea, input, shownInput);
+        repaintMeter (layout.duckingArea, ducking, shownDucking);
     }
 
     shownWet = std::move (wet);

@@ -87,6 +87,7 @@ private:
     std::vector<float> curveHeights (const AnalysisChannel&, juce::Rectangle<float> area) const;
     static juce::Path makeCurve (const std::vector<float>& heights, juce::Rectangle<float> area);
     void drawBackground (juce::Graphics&) const;
+    void drawStillLayer (juce::Graphics&, float scale) const;
     void drawCurves (juce::Graphics&, juce::Rectangle<float> area) const;
     static void drawMeterFrame (juce::Graphics&, juce::Rectangle<float> area, const juce::String& title);
     void drawInputMeter (juce::Graphics&, juce::Rectangle<float> area) const;
@@ -135,6 +136,7 @@ private:
 
     // What the screen was last asked to show, to repaint only what moves.
     Layout layout;
+    std::vector<std::pair<float, float>> pointBands; // each curve point's band, low and high edge in Hz
     std::vector<float> shownWet, shownDucked;
     MeterLook shownInput, shownDucking;
 

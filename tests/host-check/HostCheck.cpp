@@ -943,6 +943,40 @@ double processCpuSeconds()
            + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
 }
 
+/** Runs the message loop the way a host application does, blocking until the next event,
+    through a list of steps, each after a delay: `runDispatchLoopUntil` wakes every
+    millisecond, which would cost more than the editor being measured. */
+class TimedSteps
+{
+public:
+    void add (int delayMs, std::function<void()> action) { steps.push_back ({ delayMs, std::move (action) }); }
+
+    void run()
+    {
+        next = 0;
+        schedule();
+        juce::MessageManager::getInstance()->runDispatchLoop();
+    }
+
+private:
+    void schedule()
+    {
+        if (next >= steps.size())
+        {
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+            return;
+        }
+        juce::Timer::callAfterDelay (steps[next].first, [this]
+        {
+            steps[next++].second();
+            schedule();
+        });
+    }
+
+    std::vector<std::pair<int, std::function<void()>>> steps;
+    size_t next = 0;
+};
+
 int measureEditorCpu (const Options& options)
 {
     constexpr double rate = 48000.0;
@@ -958,16 +992,12 @@ int measureEditorCpu (const Options& options)
         return 1;
     }
     plugin->prepareToPlay (rate, block);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    if (editor == nullptr)
-    {
-        std::cerr << "no editor created" << std::endl;
-        return 1;
-    }
 
     // The host's audio thread: a block every 512 samples' time, 100 ms of noise every
-    // 250 ms.
-    std::atomic<bool> playing { true }, running { true };
+    // 250 ms while playing, silence while not; a stopped host calls nothing at all.
+    enum class Transport { playing, silent, stopped };
+    std::atomic<Transport> transport { Transport::playing };
+    std::atomic<bool> running { true };
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, block);
@@ -980,48 +1010,83 @@ int measureEditorCpu (const Options& options)
 
         while (running.load())
         {
-            for (int i = 0; i < block; ++i, ++position)
+            const auto now = transport.load();
+            if (now != Transport::stopped)
             {
-                const auto on = playing.load() && position % 12000 < 4800;
-                for (int c = 0; c < 2; ++c)
-                    buffer.setSample (c, i, on ? 0.6f * (random.nextFloat() - 0.5f) : 0.0f);
+                for (int i = 0; i < block; ++i, ++position)
+                {
+                    const auto on = now == Transport::playing && position % 12000 < 4800;
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample (c, i, on ? 0.6f * (random.nextFloat() - 0.5f) : 0.0f);
+                }
+                plugin->processBlock (buffer, midi);
             }
-            plugin->processBlock (buffer, midi);
             next += period;
             std::this_thread::sleep_until (next);
         }
     });
 
-    editor->setTopLeftPosition (0, 0);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    editor->setSize (options.cpuWidth, options.cpuHeight);
-    pump (2000);
-
-    const auto share = [&] (double seconds)
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    double cpuBefore = 0.0, wallBefore = 0.0;
+    const auto startMeasure = [&]
     {
-        const auto cpuBefore = processCpuSeconds();
-        const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-        pump (juce::roundToInt (seconds * 1000.0));
+        cpuBefore = processCpuSeconds();
+        wallBefore = juce::Time::getMillisecondCounterHiRes();
+    };
+    const auto share = [&]
+    {
         const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
         return 100.0 * (processCpuSeconds() - cpuBefore) / wall;
     };
+    const auto ms = [] (double seconds) { return juce::roundToInt (seconds * 1000.0); };
+    const auto settleSeconds = std::min (options.cpuSeconds, 5.0);
+    double baseline = 0.0, withAudio = 0.0, idle = 0.0, stopped = 0.0;
+    juce::String sizeText, failure;
 
-    const auto sizeText = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
-    const auto withAudio = share (options.cpuSeconds);
-
-    playing = false;
-    pump (3000); // the tails die away and the display settles
-    const auto settled = share (std::min (options.cpuSeconds, 5.0));
+    TimedSteps steps;
+    // The host alone, playing, with the plug-in's window closed: what is not the editor.
+    steps.add (1000, startMeasure);
+    steps.add (ms (settleSeconds), [&] { baseline = share(); });
+    // The window opens; the first 2 s (opening, first paints) are left out.
+    steps.add (0, [&]
+    {
+        editor.reset (plugin->createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            failure = "no editor created";
+            return;
+        }
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->setSize (options.cpuWidth, options.cpuHeight);
+        sizeText = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+    });
+    steps.add (2000, startMeasure);
+    steps.add (ms (options.cpuSeconds), [&] { withAudio = share(); transport = Transport::silent; });
+    // The host runs on with silence: once the tails have died away and the display has
+    // settled, nothing repaints.
+    steps.add (4000, startMeasure);
+    steps.add (ms (settleSeconds), [&] { idle = share(); transport = Transport::stopped; });
+    // The host stopped: no audio reaches the plug-in at all.
+    steps.add (1000, startMeasure);
+    steps.add (ms (settleSeconds), [&] { stopped = share(); });
+    steps.run();
 
     running = false;
     audio.join();
     editor.reset();
     plugin->releaseResources();
-    pump (200);
 
-    std::printf ("editor at %s: %.2f %% of a core with audio playing, %.2f %% settled\n",
-                 sizeText.toRawUTF8(), withAudio, settled);
+    if (failure.isNotEmpty())
+    {
+        std::cerr << failure << std::endl;
+        return 1;
+    }
+
+    std::printf ("editor at %s: %.2f %% of a core with audio playing (the host alone: %.2f %%, so the editor's own %.2f %%); "
+                 "settled %.2f %% with the host running on silence (%.2f %% its own), %.2f %% with the host stopped\n",
+                 sizeText.toRawUTF8(), withAudio, baseline, withAudio - baseline, idle, idle - baseline, stopped);
 
     if (sizeText != juce::String (options.cpuWidth) + "x" + juce::String (options.cpuHeight))
     {
@@ -1033,9 +1098,9 @@ int measureEditorCpu (const Options& options)
         std::cerr << "the editor costs more than " << options.cpuLimitPercent << " % of a core" << std::endl;
         return 1;
     }
-    if (options.cpuLimitPercent > 0.0 && settled > 0.1 * options.cpuLimitPercent)
+    if (options.cpuLimitPercent > 0.0 && idle - baseline > 0.1 * options.cpuLimitPercent)
     {
-        std::cerr << "the settled editor still costs " << settled << " % of a core" << std::endl;
+        std::cerr << "the settled editor still costs " << (idle - baseline) << " % of a core" << std::endl;
         return 1;
     }
     return 0;
