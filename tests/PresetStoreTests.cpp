@@ -419,6 +419,54 @@ TEST_F (PresetFolder, AFileFromANewerVersionLoadsWhatItCan)
     EXPECT_FLOAT_EQ (getParam (p, ParamIDs::diffusion), 70.0f) << "not in the file: kept";
 }
 
+// Numbers as the knobs show them, wherever that loads back the same: a preset of the
+// defaults says 30 and 0.5, not 30.000002 and 0.49999997; and whatever the settings,
+// loading the file again gives the values held when it was saved, to the bit, both the
+// processor's and those the host sees.
+TEST_F (PresetFolder, ValuesAreWrittenAsShownAndLoadBackToTheBit)
+{
+    {
+        EmberluneAudioProcessor defaults;
+        ASSERT_TRUE (store.save ("Defaults", defaults.apvts, false).ok());
+        const auto text = folder.getChildFile ("Defaults.emberlune-preset").loadFileAsString();
+        for (const auto* line : { "\"damping\": 30,", "\"modRate\": 0.5,", "\"decay\": 2,", "\"predelay\": 20,",
+                                  "\"highCut\": 12000,", "\"duckThreshold\": -40,", "\"duckRelease\": 250\n" })
+            EXPECT_TRUE (text.contains (line)) << line << " in\n" << text;
+    }
+    ASSERT_TRUE (store.remove ("Defaults").ok());
+
+    juce::Random random (11);
+    for (int round = 0; round < 200; ++round)
+    {
+        EmberluneAudioProcessor source;
+        for (const auto& [id, unused] : FactoryPreset {}.values())
+        {
+            auto* param = source.apvts.getParameter (id);
+            // Knob positions anywhere, and now and then a value typed in as shown.
+            auto normalised = random.nextFloat();
+            if (round % 3 == 0)
+                normalised = param->getValueForText (param->getText (normalised, 0));
+            param->setValueNotifyingHost (normalised);
+        }
+
+        ASSERT_TRUE (store.save ("Round", source.apvts, true).ok());
+        store.rescan();
+        ASSERT_EQ (store.getPresets().size(), 1u);
+        EmberluneAudioProcessor target;
+        applyUserPreset (target.apvts, store.getPresets().front());
+
+        for (const auto& [id, unused] : FactoryPreset {}.values())
+        {
+            const auto held = source.apvts.getRawParameterValue (id)->load();
+            const auto loaded = target.apvts.getRawParameterValue (id)->load();
+            ASSERT_EQ (juce::String (loaded, 9), juce::String (held, 9)) << id << ", round " << round;
+            ASSERT_EQ (target.apvts.getParameter (id)->getValue(), source.apvts.getParameter (id)->getValue())
+                << id << ", round " << round;
+        }
+        ASSERT_TRUE (folder.getChildFile ("Round.emberlune-preset").deleteFile());
+    }
+}
+
 // A save writes beside the preset and renames over it only once the file is whole: a
 // save that fails half way, or a crash, leaves the old preset as it was.
 TEST_F (PresetFolder, AFailedSaveLeavesTheOldPresetWholeAndAHalfWrittenOneIsNotListed)

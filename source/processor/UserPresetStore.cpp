@@ -33,17 +33,51 @@ juce::String quoted (const juce::String& s)
     return "\"" + s + "\"";
 }
 
-/** The shortest fixed-point text that reads back as the same float ("2", "0.25",
-    "12000"), whatever locale the host has set: to_chars never looks at one. */
-juce::String formatValue (float value)
+/** Fixed-point text of a float with at most `decimals` places, trailing zeros dropped
+    ("30", "0.5"), whatever locale the host has set: to_chars never looks at one. With
+    no limit, the shortest text that reads back as the same float. */
+juce::String formatFixed (float value, int decimals = -1)
 {
     char buffer[64] {};
-    const auto result = std::to_chars (std::begin (buffer), std::end (buffer) - 1, value, std::chars_format::fixed);
+    const auto result = decimals < 0
+                            ? std::to_chars (std::begin (buffer), std::end (buffer) - 1, value, std::chars_format::fixed)
+                            : std::to_chars (std::begin (buffer), std::end (buffer) - 1, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc())
         return "0";
 
-    const auto text = juce::String (buffer, (size_t) (result.ptr - buffer));
+    auto text = juce::String (buffer, (size_t) (result.ptr - buffer));
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
     return text == "-0" ? juce::String ("0") : text;
+}
+
+/** What a parameter holds once a preset sets it to `value` as applyUserPreset does: the
+    parameter takes the normalised value, and the state's copy is made from the
+    parameter's normalised value in turn. */
+float heldAfterLoading (const juce::RangedAudioParameter& parameter, float value)
+{
+    const auto plain = parameter.convertFrom0to1 (parameter.convertTo0to1 (value));
+    return parameter.convertFrom0to1 (parameter.convertTo0to1 (plain));
+}
+
+/** A value as a person reads it, in as few decimals as give back the very value held
+    once the file is loaded again ("30", not "30.000002", where both load as the same
+    float); read the way the loader reads it, by the JSON parser. */
+juce::String formatValue (const juce::RangedAudioParameter* parameter, float value)
+{
+    if (parameter != nullptr)
+    {
+        for (int decimals = 0; decimals <= 6; ++decimals)
+        {
+            const auto text = formatFixed (value, decimals);
+            // The parser takes objects and arrays only.
+            const auto read = (float) (double) juce::JSON::parse ("[" + text + "]")[0];
+            if (heldAfterLoading (*parameter, read) == value)
+                return text;
+        }
+    }
+
+    return formatFixed (value);
 }
 
 /** What no preset file holds and the framework's JSON parser cannot take safely, before
@@ -538,7 +572,7 @@ juce::String UserPresetStore::toText (juce::AudioProcessorValueTreeState& state)
     juce::StringArray entries;
     for (const auto& id : soundParameterIds())
         if (const auto* value = state.getRawParameterValue (id))
-            entries.add ("    \"" + id + "\": " + formatValue (value->load()));
+            entries.add ("    \"" + id + "\": " + formatValue (state.getParameter (id), value->load()));
 
     lines.add (entries.joinIntoString (",\n"));
     lines.add ("  }");
