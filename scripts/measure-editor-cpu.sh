@@ -2,8 +2,9 @@
 # What the editor costs to keep open, as a user feels it: the built VST3's editor in a
 # real window (on Xvfb) in our JUCE-hosted host, while audio plays (100 ms noise bursts
 # every 250 ms, so the spectrum and the meters never settle): the host process's CPU
-# time over 20 s as a share of one core, at the opening size and at the largest; then
-# with the audio stopped and the display settled, which must cost next to nothing.
+# time over 20 s as a share of one core, at the opening size and at the largest, beside
+# the host alone with the window closed; then with the display settled, the host playing
+# silence and stopped, where the window must cost next to nothing over the host alone.
 # The goals are 4 % and 8 %; this fails only at twice those, so that a regression is
 # caught and a busy shared machine is not.
 #   measure-editor-cpu.sh [BUILD_DIR]     (default: build, or $EMBERLUNE_BUILD_DIR)

@@ -24,9 +24,12 @@
 // measures what the editor costs to keep open (Linux, on an X display): the editor in a
 // window at that size while audio plays in real time (100 ms noise bursts every 250 ms,
 // so the spectrum and meters never settle), the process's CPU time (user and system)
-// over S seconds (20) after the first 2, as a share of one core; then the same with the
-// audio stopped and the display settled. Exits non-zero when the share with audio
-// passes PERCENT, or when the settled editor still costs more than a tenth of it.
+// over S seconds (20) after the first 2, as a share of one core; the same for the host
+// alone with the window closed, before it opens; then, with the display settled, for
+// the host playing silence and for the host stopped. The message loop blocks between
+// events as a host application's does. Exits non-zero when the share with audio passes
+// PERCENT, or when the settled window still costs more than a tenth of it over the host
+// alone.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParamIDs.h"
