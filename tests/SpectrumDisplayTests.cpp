@@ -424,6 +424,36 @@ TEST (SpectrumDisplay, RenderOfDrumsThroughTheProcessor)
         for (int x = (int) l.plot.getX(); x < (int) l.plot.getRight() && ! blue; ++x)
             blue = near (image.getPixelAt (x, y), Palette::accent.brighter (0.35f), 25);
     EXPECT_TRUE (blue);
+
+    // At twice the pixel density the same picture, finer: every 2 x 2 block of it comes
+    // to its pixel of the picture above, but where edges are anti-aliased at each density.
+    juce::Image twice (juce::Image::ARGB, 1408, 520, true);
+    {
+        juce::Graphics g (twice);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        display.paintEntireComponent (g, true);
+    }
+    savePng (twice, "spectrum-display-2x");
+    int alike = 0, all = 0;
+    for (int y = (int) l.plot.getY(); y < (int) l.plot.getBottom(); ++y)
+    {
+        for (int x = (int) l.plot.getX(); x < (int) l.plot.getRight(); ++x, ++all)
+        {
+            int sum[3] {};
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                {
+                    const auto c = twice.getPixelAt (2 * x + dx, 2 * y + dy);
+                    sum[0] += c.getRed();
+                    sum[1] += c.getGreen();
+                    sum[2] += c.getBlue();
+                }
+            const auto one = image.getPixelAt (x, y);
+            alike += std::abs (sum[0] / 4 - one.getRed()) <= 24 && std::abs (sum[1] / 4 - one.getGreen()) <= 24
+                     && std::abs (sum[2] / 4 - one.getBlue()) <= 24 ? 1 : 0;
+        }
+    }
+    EXPECT_GT (alike, all * 97 / 100) << alike << " of " << all;
 }
 
 namespace

@@ -1,5 +1,6 @@
 #include "SpectrumDisplay.h"
 
+#include "CurveLayer.h"
 #include "HardwareLookAndFeel.h"
 #include "JuceCompat.h"
 #include "Palette.h"
@@ -282,6 +283,7 @@ void SpectrumDisplay::resized()
 {
     layout = computeLayout (getLocalBounds().toFloat());
     background = {};
+    curveLayer = {};
     shownWet.clear();
     shownDucked.clear();
 
@@ -339,9 +341,8 @@ void SpectrumDisplay::paint (juce::Graphics& g)
         drawBackground (still);
         backgroundScale = scale;
         backgroundKeyCaption = keyCaption;
+        curveLayer = {};
     }
-
-    drawStillLayer (g, scale);
 
     // What the screen shows of the curves is what the last tick found had moved; a
     // display painted before its first tick, or just resized, shows the spectra as
@@ -350,20 +351,62 @@ void SpectrumDisplay::paint (juce::Graphics& g)
     {
         shownWet = curveHeights (wetChannel, layout.plot);
         shownDucked = curveHeights (duckedChannel, layout.plot);
+        curveLayer = {};
     }
 
-    drawCurves (g, layout.plot);
+    // At a whole-numbered pixel density the curves are drawn into an image of their
+    // own, anew only when they move, and copied like the still layer; at any other the
+    // renderer draws them.
+    const auto plot = layout.plot.getSmallestIntegerContainer();
+    if (scale == std::round (scale) && ! plot.isEmpty() && ! shownWet.empty())
+    {
+        if (curveLayer.isNull() || ! (curveLayerScale == scale))
+            drawCurveLayer (scale);
+
+        drawStillLayer (g, scale, curveLayerArea);
+        drawImagePiece (g, curveLayer, curveLayerArea, curveLayerArea, scale);
+    }
+    else
+    {
+        drawStillLayer (g, scale, {});
+        drawCurves (g, layout.plot);
+    }
+
     drawInputMeter (g, layout.inputArea);
     drawDuckingMeter (g, layout.duckingArea);
 }
 
-void SpectrumDisplay::drawStillLayer (juce::Graphics& g, float scale) const
+void SpectrumDisplay::drawImagePiece (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> imageArea,
+                                      juce::Rectangle<int> piece, float scale)
 {
     // The renderer clips an image to the whole of the area being painted, line by line,
-    // however little of it shows; so each part of the display (the plot, each meter and
-    // what lies round them) gets the piece of the image under the area to be painted
-    // there, which is a plain copy. Where the piece would not fall on whole pixels, the
-    // image goes whole.
+    // however little of it shows; so an image goes on screen in pieces, each the part of
+    // it under the area to be painted there, which is a plain copy. Where the part would
+    // not fall on whole pixels, the image goes whole.
+    if (! g.clipRegionIntersects (piece))
+        return;
+
+    juce::Graphics::ScopedSaveState save (g);
+    g.reduceClipRegion (piece);
+    const auto area = g.getClipBounds();
+    const auto physical = (area - imageArea.getPosition()).toFloat() * scale;
+
+    if (physical == physical.toNearestInt().toFloat() && image.getBounds().contains (physical.toNearestInt()))
+    {
+        g.drawImageTransformed (image.getClippedImage (physical.toNearestInt()),
+                                juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY()));
+    }
+    else
+    {
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale)
+                                           .translated ((float) imageArea.getX(), (float) imageArea.getY()));
+    }
+}
+
+void SpectrumDisplay::drawStillLayer (juce::Graphics& g, float scale, juce::Rectangle<int> covered) const
+{
+    // Each part of the display (the plot, each meter and what lies round them) is a
+    // piece of its own; what the curve layer covers is left to it.
     const auto& l = layout;
     const juce::Rectangle<int> parts[] {
         l.plot.withTop (l.legendRow.getBottom()).withBottom (l.labelStrip.getBottom()).getSmallestIntegerContainer(),
@@ -371,37 +414,80 @@ void SpectrumDisplay::drawStillLayer (juce::Graphics& g, float scale) const
         l.duckingArea.getSmallestIntegerContainer()
     };
 
+    juce::RectangleList<int> pieces (parts[0]);
+    pieces.subtract (covered);
+    pieces.add (parts[1]);
+    pieces.add (parts[2]);
+
     juce::RectangleList<int> rest (getLocalBounds());
     for (const auto& part : parts)
         rest.subtract (part);
 
-    const auto drawPiece = [&] (juce::Rectangle<int> part)
+    for (const auto& piece : pieces)
+        drawImagePiece (g, background, getLocalBounds(), piece, scale);
+    for (const auto& piece : rest)
+        drawImagePiece (g, background, getLocalBounds(), piece, scale);
+}
+
+void SpectrumDisplay::drawCurveLayer (float scale)
+{
+    // Everything here in the layer's pixels, (0, 0) at the plot's top left. The layer
+    // starts 4 px above the curves' top, room for the glow, on a whole logical pixel.
+    const auto plot = layout.plot.getSmallestIntegerContainer();
+    const auto s = (int) scale;
+    auto top = plot.getBottom();
+    for (const auto* heights : { &shownWet, &shownDucked })
+        for (auto y : *heights)
+            top = std::min (top, (int) std::floor (y - 4.0f));
+    top = juce::jlimit (plot.getY(), plot.getBottom(), top);
+    curveLayerArea = plot.withTop (top);
+
+    if (curveLayerImage.getWidth() != plot.getWidth() * s || curveLayerImage.getHeight() != plot.getHeight() * s)
+        curveLayerImage = juce::Image (juce::Image::RGB, std::max (1, plot.getWidth() * s), std::max (1, plot.getHeight() * s), false);
+
+    const auto toLayer = [&] (const std::vector<float>& heights, std::vector<juce::Point<float>>& points)
     {
-        if (! g.clipRegionIntersects (part))
-            return;
-
-        juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (part);
-        const auto area = g.getClipBounds();
-        const auto physical = area.toFloat() * scale;
-
-        if (physical == physical.toNearestInt().toFloat()
-            && background.getBounds().contains (physical.toNearestInt()))
+        points.clear();
+        auto px = 0.0f;
+        for (auto y : heights)
         {
-            const auto source = physical.toNearestInt();
-            g.drawImageTransformed (background.getClippedImage (source),
-                                    juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY()));
-        }
-        else
-        {
-            g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
+            points.push_back ({ px * scale, (y - (float) plot.getY()) * scale });
+            px += 2.0f;
         }
     };
+    toLayer (shownWet, wetPoints);
+    toLayer (shownDucked, duckedPoints);
 
-    for (const auto& part : parts)
-        drawPiece (part);
-    for (const auto& part : rest)
-        drawPiece (part);
+    // The fill's colour in each row, from the framework's own gradient: the same
+    // gradient as the renderer's fill, on a column one pixel wide.
+    auto curveTop = plot.toFloat().getBottom();
+    for (auto y : shownDucked)
+        curveTop = std::min (curveTop, y);
+    {
+        juce::Image column (juce::Image::ARGB, 1, curveLayerImage.getHeight(), true);
+        {
+            juce::Graphics cg (column);
+            cg.setGradientFill (juce::ColourGradient (Palette::accent.withAlpha (0.45f), 0.0f, (curveTop - (float) plot.getY()) * scale,
+                                                      Palette::accent.withAlpha (0.03f), 0.0f, (float) plot.getHeight() * scale, false));
+            cg.fillAll();
+        }
+        const juce::Image::BitmapData rows (column, juce::Image::BitmapData::readOnly);
+        fillRows.resize ((size_t) column.getHeight());
+        for (int y = 0; y < column.getHeight(); ++y)
+            fillRows[(size_t) y] = *reinterpret_cast<const juce::PixelARGB*> (rows.getPixelPointer (0, y));
+    }
+
+    CurveLayer::Curves curves;
+    curves.back = &wetPoints;
+    curves.backLine = { Palette::traceNeutral.withAlpha (0.85f).getPixelARGB(), 1.2f * scale };
+    curves.front = &duckedPoints;
+    curves.fillRows = &fillRows;
+    curves.glow = { Palette::accent.withAlpha (0.16f).getPixelARGB(), 5.0f * scale };
+    curves.line = { Palette::accent.brighter (0.35f).getPixelARGB(), 1.5f * scale };
+
+    CurveLayer::render (curveLayerImage, background, plot.getPosition() * s, curves, (top - plot.getY()) * s);
+    curveLayer = curveLayerImage.getClippedImage (curveLayerArea.withPosition (0, (top - plot.getY())) * s);
+    curveLayerScale = scale;
 }
 
 void SpectrumDisplay::drawBackground (juce::Graphics& g) const
@@ -685,6 +771,8 @@ void SpectrumDisplay::repaintWhatMoved (bool everything)
         repaintMeter (layout.duckingArea, ducking, shownDucking);
     }
 
+    if (! (wet == shownWet && ducked == shownDucked))
+        curveLayer = {};
     shownWet = std::move (wet);
     shownDucked = std::move (ducked);
     shownInput = std::move (input);

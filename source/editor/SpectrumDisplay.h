@@ -87,7 +87,10 @@ private:
     std::vector<float> curveHeights (const AnalysisChannel&, juce::Rectangle<float> area) const;
     static juce::Path makeCurve (const std::vector<float>& heights, juce::Rectangle<float> area);
     void drawBackground (juce::Graphics&) const;
-    void drawStillLayer (juce::Graphics&, float scale) const;
+    void drawStillLayer (juce::Graphics&, float scale, juce::Rectangle<int> covered) const;
+    static void drawImagePiece (juce::Graphics&, const juce::Image&, juce::Rectangle<int> imageArea,
+                                juce::Rectangle<int> piece, float scale);
+    void drawCurveLayer (float scale);
     void drawCurves (juce::Graphics&, juce::Rectangle<float> area) const;
     static void drawMeterFrame (juce::Graphics&, juce::Rectangle<float> area, const juce::String& title);
     void drawInputMeter (juce::Graphics&, juce::Rectangle<float> area) const;
@@ -139,6 +142,14 @@ private:
     std::vector<std::pair<float, float>> pointBands; // each curve point's band, low and high edge in Hz
     std::vector<float> shownWet, shownDucked;
     MeterLook shownInput, shownDucking;
+
+    // The curves as shown, drawn into an image of their own when they move: the part of
+    // the plot from above the curves down (`curveLayerArea`, in the display's pixels).
+    juce::Image curveLayerImage, curveLayer;
+    juce::Rectangle<int> curveLayerArea;
+    float curveLayerScale = 0.0f;
+    std::vector<juce::Point<float>> wetPoints, duckedPoints;
+    std::vector<juce::PixelARGB> fillRows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumDisplay)
 };

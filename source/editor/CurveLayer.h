@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+/** Draws the spectrum display's moving layer, the two curves over the still plot, straight
+    into an opaque image, pixel by pixel. Both curves are functions of x with a point every
+    few pixels, which lets each pixel column be worked out on its own: the filled area under
+    the ducked curve is full below the curve and, in the pixels the curve crosses, covers
+    exactly the part of each pixel under it; a line's pixels are covered by how far their
+    centres lie from the curve, against half its width. No outline is built and nothing is
+    sorted, which is where the general renderer spends most of a frame on curves this
+    jagged.
+
+    Every colour is blended with the framework's own pixel arithmetic, so a pixel that a
+    shape covers whole (the inside of the fill) comes out as the framework would make it;
+    only the anti-aliased edges are measured differently. All positions are in the layer's
+    pixels, with (0, 0) its top-left corner. */
+class CurveLayer
+{
+public:
+    /** A line of the given colour (premultiplied) and width along a curve. */
+    struct Line
+    {
+        juce::PixelARGB colour;
+        float width = 1.0f;
+    };
+
+    struct Curves
+    {
+        /** Points of the line drawn first, under everything else. */
+        const std::vector<juce::Point<float>>* back = nullptr;
+        Line backLine;
+
+        /** Points of the filled curve: the area under it down to the layer's foot takes
+            `fillRows[y]` in row y; then its two lines, the glow and the line. */
+        const std::vector<juce::Point<float>>* front = nullptr;
+        const std::vector<juce::PixelARGB>* fillRows = nullptr;
+        Line glow, line;
+    };
+
+    /** Draws rows `top` to the foot of `layer` (an RGB image): each row starts as the same
+        row of `still` from `stillOrigin` on, then takes the curves. */
+    static void render (juce::Image& layer, const juce::Image& still, juce::Point<int> stillOrigin,
+                        const Curves& curves, int top);
+
+    /** Of a linear piece of a curve running from height ya to yb across [0, width], the
+        part of the pixel row [row, row + 1] that lies below it, in pixel areas. */
+    static float areaBelow (float ya, float yb, float width, int row) noexcept;
+
+    /** A colour (premultiplied) over a run of pixels, with the framework's arithmetic. */
+    static void blendRow (juce::PixelRGB* pixels, int count, const juce::PixelARGB& colour) noexcept;
+};

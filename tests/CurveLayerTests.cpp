@@ -1,0 +1,241 @@
+// The spectrum display's curve layer, drawn pixel by pixel, against the framework's own
+// renderer drawing the same curves with the same colours: the fill's inside is the
+// framework's to the bit, and the edges differ only as two ways of anti-aliasing do.
+
+#include "editor/CurveLayer.h"
+#include "editor/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+using Points = std::vector<juce::Point<float>>;
+
+/** A jagged spectrum-like curve: a point every `step` pixels, wandering and now and then
+    jumping far, as a noisy spectrum does at the top of the plot. */
+Points jaggedCurve (int width, float step, float low, float high, std::uint32_t seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> wander (-6.0f, 6.0f), jump (low, high), chance (0.0f, 1.0f);
+    Points points;
+    auto y = 0.5f * (low + high);
+    for (auto x = 0.0f; x <= (float) width; x += step)
+    {
+        y = chance (rng) < 0.15f ? jump (rng) : juce::jlimit (low, high, y + wander (rng));
+        points.push_back ({ x, y });
+    }
+    return points;
+}
+
+/** A still layer with something in it: a vertical gradient and grid lines. */
+juce::Image stillLayer (int width, int height)
+{
+    juce::Image still (juce::Image::RGB, width, height, true);
+    juce::Graphics g (still);
+    g.setGradientFill (juce::ColourGradient (Palette::screen.brighter (0.3f), 0.0f, 0.0f, Palette::screen, 0.0f, (float) height, false));
+    g.fillAll();
+    g.setColour (Palette::grid);
+    for (int x = 7; x < width; x += 37)
+        g.drawVerticalLine (x, 0.0f, (float) height);
+    for (int y = 5; y < height; y += 29)
+        g.drawHorizontalLine (y, 0.0f, (float) width);
+    return still;
+}
+
+struct Fixture
+{
+    int width, height;
+    Points back, front;
+    juce::Image still;
+    std::vector<juce::PixelARGB> fillRows;
+    juce::Colour backColour = Palette::traceNeutral.withAlpha (0.85f), glowColour = Palette::accent.withAlpha (0.16f),
+                 lineColour = Palette::accent.brighter (0.35f);
+
+    Fixture (int w, int h, float step, std::uint32_t seed)
+        : width (w), height (h), still (stillLayer (w, h))
+    {
+        front = jaggedCurve (w, step, 0.3f * (float) h, 0.9f * (float) h, seed);
+        back = front;
+        for (auto& p : back)
+            p.y -= 12.0f;
+    }
+
+    juce::ColourGradient gradient() const
+    {
+        auto top = (float) height;
+        for (const auto& p : front)
+            top = std::min (top, p.y);
+        return { Palette::accent.withAlpha (0.45f), 0.0f, top, Palette::accent.withAlpha (0.03f), 0.0f, (float) height, false };
+    }
+
+    /** The framework draws it: the line, the filled curve, the glow and the line. */
+    juce::Image byTheRenderer() const
+    {
+        auto image = still.createCopy();
+        juce::Graphics g (image);
+        const auto path = [] (const Points& points)
+        {
+            juce::Path p;
+            p.startNewSubPath (points.front());
+            for (size_t i = 1; i < points.size(); ++i)
+                p.lineTo (points[i]);
+            return p;
+        };
+        const auto stroke = [] (float w) { return juce::PathStrokeType (w, juce::PathStrokeType::curved, juce::PathStrokeType::rounded); };
+
+        g.setColour (backColour);
+        g.strokePath (path (back), stroke (1.2f));
+        auto fill = path (front);
+        fill.lineTo ((float) width, (float) height);
+        fill.lineTo (0.0f, (float) height);
+        fill.closeSubPath();
+        g.setGradientFill (gradient());
+        g.fillPath (fill);
+        g.setColour (glowColour);
+        g.strokePath (path (front), stroke (5.0f));
+        g.setColour (lineColour);
+        g.strokePath (path (front), stroke (1.5f));
+        return image;
+    }
+
+    juce::Image byTheLayer (int top = 0)
+    {
+        juce::Image column (juce::Image::ARGB, 1, height, true);
+        {
+            juce::Graphics g (column);
+            g.setGradientFill (gradient());
+            g.fillAll();
+        }
+        fillRows.clear();
+        const juce::Image::BitmapData rows (column, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < height; ++y)
+            fillRows.push_back (*reinterpret_cast<const juce::PixelARGB*> (rows.getPixelPointer (0, y)));
+
+        CurveLayer::Curves curves;
+        curves.back = &back;
+        curves.backLine = { backColour.getPixelARGB(), 1.2f };
+        curves.front = &front;
+        curves.fillRows = &fillRows;
+        curves.glow = { glowColour.getPixelARGB(), 5.0f };
+        curves.line = { lineColour.getPixelARGB(), 1.5f };
+
+        juce::Image layer (juce::Image::RGB, width, height, false);
+        CurveLayer::render (layer, still, {}, curves, top);
+        return layer;
+    }
+};
+
+int channelDifference (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
+}
+} // namespace
+
+TEST (CurveLayer, BlendsAsTheFrameworkDoes)
+{
+    // Every pixel value under a table of colours and opacities, against the framework's
+    // own blend of a premultiplied colour over an opaque pixel.
+    for (const auto colour : { Palette::accent.withAlpha (0.45f), Palette::accent.withAlpha (0.03f), juce::Colours::white,
+                               juce::Colour (0x80ff0000), juce::Colour (0x01000000), juce::Colour (0xfe123456) })
+    {
+        for (int value = 0; value < 256; ++value)
+        {
+            juce::PixelRGB expected, pixels[3];
+            expected.setARGB (255, (juce::uint8) value, (juce::uint8) (255 - value), (juce::uint8) (value / 2));
+            for (auto& p : pixels)
+                p = expected;
+            expected.blend (colour.getPixelARGB());
+            CurveLayer::blendRow (pixels, 3, colour.getPixelARGB());
+            for (const auto& p : pixels)
+                ASSERT_EQ (p.getNativeARGB(), expected.getNativeARGB()) << colour.toString() << " over " << value;
+        }
+    }
+}
+
+TEST (CurveLayer, AreaBelowAStraightPieceOfCurve)
+{
+    struct Case { float ya, yb, width; int row; float area; };
+    const Case cases[] {
+        { 10.25f, 10.25f, 1.0f, 10, 0.75f },  // level, a quarter into the row
+        { 10.0f, 11.0f, 1.0f, 10, 0.5f },     // corner to corner
+        { 9.0f, 9.5f, 1.0f, 10, 1.0f },       // above the row: all of it is below
+        { 11.0f, 12.0f, 1.0f, 10, 0.0f },     // below the row: none of it
+        { 9.0f, 11.0f, 1.0f, 10, 0.75f },     // steep, entering through the top
+        { 10.5f, 10.5f, 0.5f, 10, 0.25f },    // half a column
+        { 10.0f, 12.0f, 1.0f, 10, 0.25f },    // steep, leaving through the bottom
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (CurveLayer::areaBelow (c.ya, c.yb, c.width, c.row), c.area, 1.0e-5f)
+            << c.ya << " to " << c.yb << " over " << c.width << " in row " << c.row;
+}
+
+TEST (CurveLayer, LooksAsTheFrameworkDrawsIt)
+{
+    // Jagged curves at the spacing of the display and of twice its pixel density, at
+    // sizes of the plot from the smallest window to the largest.
+    struct Case { int width, height; float step; std::uint32_t seed; };
+    for (const auto& c : { Case { 540, 210, 2.0f, 1 }, Case { 1436, 700, 2.0f, 2 }, Case { 800, 400, 4.0f, 3 } })
+    {
+        Fixture f (c.width, c.height, c.step, c.seed);
+        const auto expected = f.byTheRenderer();
+        const auto drawn = f.byTheLayer();
+
+        std::vector<float> foot ((size_t) c.width, 0.0f);
+        for (int x = 0; x < c.width; ++x)
+            for (const auto& p : f.front)
+                if (std::abs (p.x - (float) x) <= 8.0f)
+                    foot[(size_t) x] = std::max (foot[(size_t) x], p.y);
+
+        int differing = 0, clearlyDiffering = 0, worst = 0, insideDiffering = 0;
+        double inkDifference = 0.0, ink = 0.0;
+        for (int y = 0; y < c.height; ++y)
+        {
+            for (int x = 0; x < c.width; ++x)
+            {
+                const auto want = expected.getPixelAt (x, y), got = drawn.getPixelAt (x, y);
+                const auto d = channelDifference (want, got);
+                const auto s = f.still.getPixelAt (x, y);
+                differing += d > 0 ? 1 : 0;
+                worst = std::max (worst, d);
+                inkDifference += (double) (got.getBrightness() - want.getBrightness());
+                ink += (double) (want.getBrightness() - s.getBrightness());
+
+                // Well inside the fill, under the curve and clear of its lines, the
+                // framework's pixel exactly; but for the last column, where the fill's
+                // right edge meets the image's and the framework leaves the pixel a
+                // step short of whole.
+                if ((float) y > foot[(size_t) x] + 8.0f && x < c.width - 1 && d > 0 && insideDiffering++ < 5)
+                    ADD_FAILURE() << x << "," << y << ": " << want.toString() << " vs " << got.toString();
+                clearlyDiffering += d > 8 ? 1 : 0;
+            }
+        }
+
+        const auto pixels = c.width * c.height;
+        EXPECT_EQ (insideDiffering, 0) << c.width << "x" << c.height;
+        // The edges are anti-aliased two ways: many pixels differ a little, few by more
+        // than a few steps.
+        EXPECT_LT (differing, pixels / 10) << c.width << "x" << c.height << ": " << differing << " pixels differ";
+        EXPECT_LT (clearlyDiffering, pixels / 100) << c.width << "x" << c.height << ": " << clearlyDiffering << " by more than 8";
+        EXPECT_LE (worst, 100) << c.width << "x" << c.height;
+        // The curves carry as much light either way, to within a hundredth.
+        EXPECT_LT (std::abs (inkDifference), 0.01 * ink) << c.width << "x" << c.height << ": " << inkDifference << " of " << ink;
+    }
+}
+
+TEST (CurveLayer, RowsAboveTheTopAreLeftAsTheyWere)
+{
+    Fixture f (300, 200, 2.0f, 4);
+    for (auto& p : f.front)
+        p.y = std::max (p.y, 120.0f);
+    for (auto& p : f.back)
+        p.y = std::max (p.y, 110.0f);
+
+    const auto whole = f.byTheLayer (0);
+    const auto fromTop = f.byTheLayer (100);
+    for (int y = 100; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            ASSERT_EQ (whole.getPixelAt (x, y), fromTop.getPixelAt (x, y)) << x << "," << y;
+}
