@@ -16,7 +16,7 @@ juce::PixelRGB* pixelAt (const juce::Image::BitmapData& pixels, int x, int y) no
     return reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (x, y));
 }
 
-void blendInto (juce::PixelRGB& pixel, const juce::PixelARGB& colour, int level) noexcept
+forcedinline void blendInto (juce::PixelRGB& pixel, const juce::PixelARGB& colour, int level) noexcept
 {
     // As the framework's fills do: a whole pixel takes the colour, a part of one the
     // colour at that part.
@@ -26,18 +26,9 @@ void blendInto (juce::PixelRGB& pixel, const juce::PixelARGB& colour, int level)
         pixel.blend (colour, (juce::uint32) level);
 }
 
-int levelOf (float coverage) noexcept
+forcedinline int levelOf (float coverage) noexcept
 {
     return (int) (juce::jlimit (0.0f, 1.0f, coverage) * 255.0f + 0.5f);
-}
-
-float distanceSquared (Point p, Point a, Point b) noexcept
-{
-    const auto dx = b.x - a.x, dy = b.y - a.y;
-    const auto length2 = dx * dx + dy * dy;
-    const auto t = length2 > 0.0f ? juce::jlimit (0.0f, 1.0f, ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2) : 0.0f;
-    const auto qx = a.x + dx * t - p.x, qy = a.y + dy * t - p.y;
-    return qx * qx + qy * qy;
 }
 
 /** The lines along one curve, in the order they are drawn, for one pixel column: each
@@ -78,10 +69,23 @@ public:
             const auto lowRow = std::max (top, (int) std::floor (std::min (y1, y2) - reach));
             const auto highRow = std::min (height, (int) std::ceil (std::max (y1, y2) + reach));
 
+            // The distance from each pixel's centre to the nearest point of the piece, in
+            // locals only, so that the loop runs several rows at a time.
+            const auto ax = a.x, ay = a.y, cx = centreX;
+            const auto dx = b.x - ax, dy = b.y - ay;
+            const auto length2 = dx * dx + dy * dy;
+            const auto across = (cx - ax) * dx;
+            const auto inverse = length2 > 0.0f ? 1.0f / length2 : 0.0f;
+            auto* const d2 = nearest.data();
             for (int y = lowRow; y < highRow; ++y)
             {
-                auto& d = nearest[(size_t) y];
-                d = std::min (d, distanceSquared ({ centreX, (float) y + 0.5f }, a, b));
+                const auto py = (float) y + 0.5f;
+                auto t = (across + (py - ay) * dy) * inverse;
+                t = t < 0.0f ? 0.0f : t;
+                t = t > 1.0f ? 1.0f : t;
+                const auto qx = ax + dx * t - cx, qy = ay + dy * t - py;
+                const auto d = qx * qx + qy * qy;
+                d2[y] = d < d2[y] ? d : d2[y];
             }
             from = std::min (from, lowRow);
             to = std::max (to, highRow);
