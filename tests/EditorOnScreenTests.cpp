@@ -477,6 +477,49 @@ TEST (EditorOnScreen, SaveAPresetSelectItStepWithTheArrowsAndUndoWithTheKeys)
 
 // The new controls in a window: each is announced with its name, takes the focus with a
 // ring, and a right-click opens its menu without pressing it.
+// Some hosts' windows keep the system's focus when a menu closes, and the framework
+// then leaves the keyboard focus where it was, on the menu button, or nowhere, while
+// the plug-in's window still gets the keys. The dialog takes them wherever the focus
+// was left: a name typed with a space in it goes into the field, and Return saves.
+TEST (EditorOnScreen, TheNameDialogTakesTheKeysWhereverTheFocusWasLeft)
+{
+    OnScreen s;
+    auto& e = *s.editor;
+    auto& dialog = e.getPresetDialog();
+
+    for (const auto focusLeftOnTheButton : { true, false })
+    {
+        const juce::String name (focusLeftOnTheButton ? "Left On Button" : "Left Nowhere");
+        s.click (e.getPresetMenuButton());
+        s.key (juce::KeyPress::downKey);
+        s.key (juce::KeyPress::returnKey);
+        pump (100);
+        ASSERT_TRUE (dialog.isOpen()) << name;
+
+        if (focusLeftOnTheButton)
+        {
+            e.getPresetMenuButton().grabKeyboardFocus();
+        }
+        else
+        {
+            juce::Component::unfocusAllComponents();
+            pump (50);
+            ASSERT_EQ (s.focused(), nullptr);
+        }
+        pump (50);
+
+        s.type (name);
+        EXPECT_EQ (dialog.getNameField().getText(), name);
+        // The dialog alone waits for an answer: no menu opened again.
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+        s.key (juce::KeyPress::returnKey);
+        EXPECT_FALSE (dialog.isOpen()) << name << ": " << dialog.getMessage();
+        EXPECT_TRUE (s.home.presetFolder().getChildFile (name + ".emberlune-preset").existsAsFile()) << name;
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump (50);
+    }
+}
+
 TEST (EditorOnScreen, TheHeaderControlsAreAnnouncedFocusedAndRightClicked)
 {
     OnScreen s;

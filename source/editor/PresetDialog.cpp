@@ -91,6 +91,8 @@ void PresetDialog::open (const juce::String& titleText, const juce::String& conf
     resized();
     repaint();
 
+    if (! isCurrentlyModal (false))
+        enterModalState (false);
     focusFirstControl();
 }
 
@@ -160,6 +162,7 @@ void PresetDialog::close()
         return;
 
     setVisible (false);
+    exitModalState (0);
     nameAction = nullptr;
     confirmAction = nullptr;
 
@@ -167,8 +170,29 @@ void PresetDialog::close()
         before->grabKeyboardFocus();
 }
 
+bool PresetDialog::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    // Only the dialog's own window waits for it.
+    return target != nullptr && target->getTopLevelComponent() != getTopLevelComponent();
+}
+
+void PresetDialog::inputAttemptWhenModal()
+{
+    // The dialog covers the whole editor: nothing of it can be clicked but the dialog.
+}
+
 bool PresetDialog::keyPressed (const juce::KeyPress& key)
 {
+    // A key for the name that came to the dialog rather than to its field: the window
+    // did not have the system's focus when the field asked for the keyboard (a host's
+    // window kept it), and the window's keys come here. The field takes it all the same.
+    if (nameField.isVisible() && ! nameField.hasKeyboardFocus (false) && key != juce::KeyPress::escapeKey
+        && key.getKeyCode() != juce::KeyPress::tabKey)
+    {
+        nameField.grabKeyboardFocus();
+        return nameField.keyPressed (key);
+    }
+
     if (key == juce::KeyPress::escapeKey)
     {
         close();

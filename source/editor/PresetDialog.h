@@ -8,7 +8,12 @@
     rename), confirming (delete) or telling the user something (a folder that cannot be
     written). It stays inside the plug-in's window, as hosts expect, and holds the
     keyboard while it is open: Enter confirms, Escape cancels. A message under the
-    field says what was wrong with a name, and the dialog stays open for another. */
+    field says what was wrong with a name, and the dialog stays open for another.
+
+    While open it is modal to its own window (never to another window, such as another
+    instance's editor): whatever the keyboard focus, the window's keys come to it, and
+    those for the name reach the field even when the host's window kept the system's
+    focus and the framework could not move the keyboard to it. */
 class PresetDialog : public juce::Component,
                      private juce::FocusChangeListener
 {
@@ -49,6 +54,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    bool canModalEventBeSentToComponent (const juce::Component*) override;
+    void inputAttemptWhenModal() override;
 
 private:
     void open (const juce::String& titleText, const juce::String& confirmText, bool withField, bool withCancel);

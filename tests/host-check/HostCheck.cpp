@@ -876,7 +876,13 @@ void checkEditorHandling()
         return wrong.joinIntoString ("; ");
     });
 
-    check ("editor: Save Preset... chosen from the header's menu by keys takes a typed name and saves it", [&]() -> juce::String {
+    // Twice: as the window manager here leaves the focus, and with the host's window
+    // taking the system's focus back once the menu has closed, as hosts' windows do;
+    // the plug-in's window then still gets the keys (it is under the pointer), but the
+    // framework cannot move the keyboard focus within it.
+    for (const auto hostTakesFocus : { false, true })
+    check (juce::String ("editor: Save Preset... chosen from the header's menu by keys takes a typed name and saves it")
+               + (hostTakesFocus ? ", with the host's window holding the system's focus" : ""), [&]() -> juce::String {
         test_input::SyntheticInput input;
         if (! input.isAvailable())
             return "no XTest extension on this display";
@@ -909,6 +915,12 @@ void checkEditorHandling()
         tap ("Down");
         tap ("Return");
         pump (500);
+        if (hostTakesFocus)
+        {
+            if (auto* peer = editor->getPeer())
+                peer->grabFocus();
+            pump (300);
+        }
         for (const auto* key : { "k", "e", "y", "s" })
             tap (key);
         tap ("Return");
