@@ -628,6 +628,20 @@ juce::Rectangle<int> segmentReach (juce::Rectangle<float> segments, int i)
     return SpectrumDisplay::segmentBounds (segments, i).expanded (2.5f).getSmallestIntegerContainer();
 }
 
+/** One LED segment, if the area being painted reaches it, clipped to what it can touch:
+    the renderer then meets one rectangle, not the whole list of areas a window hands
+    over, for its shapes. */
+void drawSegment (juce::Graphics& g, juce::Rectangle<float> segments, int i, juce::Colour colour, float intensity)
+{
+    const auto reach = segmentReach (segments, i);
+    if (! g.clipRegionIntersects (reach))
+        return;
+
+    juce::Graphics::ScopedSaveState save (g);
+    g.reduceClipRegion (reach);
+    HardwareLookAndFeel::drawLedSegment (g, SpectrumDisplay::segmentBounds (segments, i), colour, intensity);
+}
+
 juce::uint8 brightnessStep (float intensity)
 {
     return (juce::uint8) juce::roundToInt (255.0f * juce::jlimit (0.0f, 1.0f, intensity));
@@ -655,13 +669,10 @@ void SpectrumDisplay::drawInputMeter (juce::Graphics& g, juce::Rectangle<float> 
 
     for (int i = 0; i < numSegments; ++i)
     {
-        if (! g.clipRegionIntersects (segmentReach (s, i)))
-            continue;
-
         const auto lower = -2.5f * (float) (i + 1);
         // Segments whose middle lies above the threshold are where the ducker acts.
         const auto colour = enabled && threshold < lower + 1.25f ? Palette::duckOrange : Palette::meterNeutral;
-        HardwareLookAndFeel::drawLedSegment (g, segmentBounds (s, i), colour, inputSegmentIntensity (inputLevelDb, i));
+        drawSegment (g, s, i, colour, inputSegmentIntensity (inputLevelDb, i));
     }
 
     const auto t = juce::jlimit (0.0f, 1.0f, -threshold / 60.0f);
@@ -680,9 +691,7 @@ void SpectrumDisplay::drawDuckingMeter (juce::Graphics& g, juce::Rectangle<float
     drawReading (g, m.value, duckingValueText());
 
     for (int i = 0; i < numSegments; ++i)
-        if (g.clipRegionIntersects (segmentReach (m.segments, i)))
-            HardwareLookAndFeel::drawLedSegment (g, segmentBounds (m.segments, i), Palette::duckOrange,
-                                                 duckingSegmentIntensity (duckMeterDb, i));
+        drawSegment (g, m.segments, i, Palette::duckOrange, duckingSegmentIntensity (duckMeterDb, i));
 }
 
 SpectrumDisplay::MeterLook SpectrumDisplay::inputMeterLook() const
