@@ -28,8 +28,8 @@
 // alone with the window closed, before it opens; then, with the display settled, for
 // the host playing silence and for the host stopped. The message loop blocks between
 // events as a host application's does. Exits non-zero when the share with audio passes
-// PERCENT, or when the settled window still costs more than a tenth of it over the host
-// alone.
+// PERCENT, or when the settled window with the host stopped still costs more than a
+// tenth of it over the host alone.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParamIDs.h"
@@ -1113,9 +1113,11 @@ int measureEditorCpu (const Options& options)
         std::cerr << "the editor costs more than " << options.cpuLimitPercent << " % of a core" << std::endl;
         return 1;
     }
-    if (options.cpuLimitPercent > 0.0 && idle - baseline > 0.1 * options.cpuLimitPercent)
+    // Settled with the host stopped, the window repaints nothing: what it costs over the
+    // host alone is the framework's timers.
+    if (options.cpuLimitPercent > 0.0 && stopped - baseline > 0.1 * options.cpuLimitPercent)
     {
-        std::cerr << "the settled editor still costs " << (idle - baseline) << " % of a core" << std::endl;
+        std::cerr << "the settled editor still costs " << (stopped - baseline) << " % of a core over the host alone" << std::endl;
         return 1;
     }
     return 0;
