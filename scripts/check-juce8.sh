@@ -11,7 +11,9 @@
 # Without an argument it takes Debian 13's JUCE 8 source package (juce 8.0.6+ds-2),
 # fetched through a private apt configuration into the cache (scripts/debian-source.sh)
 # and unpacked there with Debian's patches, which build it against the system's image
-# libraries. The build goes to build-juce8/ (or $EMBERLUNE_JUCE8_BUILD_DIR).
+# libraries. The build goes to build-juce8/ (or $EMBERLUNE_JUCE8_BUILD_DIR). With
+# EMBERLUNE_TEST_HOSTS_DIR set to a build that has the VST3 test hosts, those test this
+# build's bundle (see below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,16 +68,34 @@ fi
 
 [ "$phase" = fetch ] && exit 0
 
+# The VST3 test hosts (the host check and the hosted tests) meet the plug-in only through
+# its bundle. With EMBERLUNE_TEST_HOSTS_DIR naming another build that has them (the test
+# command's JUCE 7 build), those run against this build's bundle and this build makes
+# none of its own, nor the copy of JUCE 8 with hosting that they would need.
+hosts_dir=${EMBERLUNE_TEST_HOSTS_DIR:-}
+test_hosts=ON
+[ -z "$hosts_dir" ] || test_hosts=OFF
+
 # The test command's configuration, less what none of its tests runs: the benchmarks and
 # the standalone application.
 if [ "$phase" != test ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_PLUGIN_FORMATS="VST3;LV2" \
         -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_TESTS=ON -DEMBERLUNE_BUILD_HOST_CHECK=ON \
+        -DEMBERLUNE_BUILD_TEST_HOSTS="$test_hosts" \
         -DEMBERLUNE_BUILD_BENCHMARKS=OFF -DEMBERLUNE_JUCE_DIR="$juce_dir" ${EMBERLUNE_CMAKE_ARGS:-}
     cmake --build "$build_dir"
 fi
 [ "$phase" = build ] && exit 0
 
+bundle=$build_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3
 ctest --test-dir "$build_dir" --output-on-failure
-bash scripts/validate-vst3.sh "$build_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$build_dir/validator.log"
+if [ -n "$hosts_dir" ]; then
+    for host in "$hosts_dir/tests/emberlune_vst3_host_tests" "$hosts_dir/tests/host-check/emberlune_host_check"; do
+        [ -x "$host" ] || { echo "check-juce8.sh: no test host $host (build $hosts_dir first)" >&2; exit 2; }
+    done
+    echo "== The test hosts of $hosts_dir on $bundle =="
+    EMBERLUNE_VST3_BUNDLE=$(cd "$bundle" && pwd) "$hosts_dir/tests/emberlune_vst3_host_tests" --gtest_brief=1
+    xvfb-run -a "$hosts_dir/tests/host-check/emberlune_host_check" --bundle "$bundle"
+fi
+bash scripts/validate-vst3.sh "$bundle" "$build_dir/validator.log"
 echo "The whole suite passed against JUCE 8 ($juce_dir)."

@@ -43,6 +43,10 @@ windows_build() {
     bash scripts/build-vst3-validator.sh windows
 }
 
+# The JUCE 8 build tests its bundle with the release build's VST3 test hosts, which meet
+# the plug-in only through the bundle: it compiles no second copy of JUCE with hosting.
+export EMBERLUNE_TEST_HOSTS_DIR="$build_dir"
+
 juce8_build() {
     bash scripts/check-juce8.sh --only build
 }

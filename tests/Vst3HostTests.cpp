@@ -23,7 +23,17 @@
 
 namespace
 {
-const char* bundlePath = EMBERLUNE_VST3_BUNDLE;
+// The bundle this build made, or another build's (EMBERLUNE_VST3_BUNDLE in the
+// environment): these tests meet the plug-in only through it.
+const juce::String bundlePath = std::getenv ("EMBERLUNE_VST3_BUNDLE") != nullptr ? juce::String (std::getenv ("EMBERLUNE_VST3_BUNDLE"))
+                                                                                 : juce::String (EMBERLUNE_VST3_BUNDLE);
+
+/** Whether the bundle was built with JUCE 8, whose build describes the module in a file
+    of its own (JUCE 7's does not). */
+bool bundleIsJuce8()
+{
+    return juce::File (bundlePath).getChildFile ("Contents/Resources/moduleinfo.json").existsAsFile();
+}
 
 using host_helpers::findParam;
 using host_helpers::paramValues;
@@ -498,13 +508,10 @@ TEST (Vst3Host, HostedProcessCallsAllocateOnlyWhatTheWrapperDoes)
         // Our processBlock allocates nothing (the processor's own tests count around it),
         // and neither does JUCE's hosting side. JUCE 7's VST3 wrapper copies each input
         // bus's channel mapping by value on every call, whether the bus is active or
-        // not: one allocation per input bus. JUCE 8's takes a reference. Any other count
+        // not: one allocation per input bus. JUCE 8's takes a reference. (The framework
+        // that counts is the bundle's, whichever built these tests.) Any other count
         // is an allocation of ours, or a change in the framework worth knowing about.
-       #if JUCE_MAJOR_VERSION < 8
-        const auto wrapperPerCall = (size_t) plugin->getBusCount (true);
-       #else
-        const size_t wrapperPerCall = 0;
-       #endif
+        const auto wrapperPerCall = bundleIsJuce8() ? (size_t) 0 : (size_t) plugin->getBusCount (true);
         std::cout << "allocations per hosted process call, sidechain " << key.getDescription() << ": "
                   << (double) allocations / calls << std::endl;
         EXPECT_EQ (allocations, calls * wrapperPerCall) << "sidechain " << key.getDescription();
