@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 using Point = juce::Point<float>;
@@ -77,7 +81,27 @@ public:
             const auto across = (cx - ax) * dx;
             const auto inverse = length2 > 0.0f ? 1.0f / length2 : 0.0f;
             auto* const d2 = nearest.data();
-            for (int y = lowRow; y < highRow; ++y)
+            auto y = lowRow;
+
+           #if defined (__SSE2__) || defined (_M_X64)
+            // Four rows at a time, each with the very operations of the loop below.
+            const auto vAx = _mm_set1_ps (ax), vAy = _mm_set1_ps (ay), vCx = _mm_set1_ps (cx);
+            const auto vDx = _mm_set1_ps (dx), vDy = _mm_set1_ps (dy);
+            const auto vAcross = _mm_set1_ps (across), vInverse = _mm_set1_ps (inverse);
+            const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), four = _mm_set1_ps (4.0f);
+            auto vPy = _mm_setr_ps ((float) y + 0.5f, (float) y + 1.5f, (float) y + 2.5f, (float) y + 3.5f);
+            for (; y + 4 <= highRow; y += 4, vPy = _mm_add_ps (vPy, four))
+            {
+                auto t = _mm_mul_ps (_mm_add_ps (vAcross, _mm_mul_ps (_mm_sub_ps (vPy, vAy), vDy)), vInverse);
+                t = _mm_min_ps (_mm_max_ps (t, zero), one);
+                const auto qx = _mm_sub_ps (_mm_add_ps (vAx, _mm_mul_ps (vDx, t)), vCx);
+                const auto qy = _mm_sub_ps (_mm_add_ps (vAy, _mm_mul_ps (vDy, t)), vPy);
+                const auto d = _mm_add_ps (_mm_mul_ps (qx, qx), _mm_mul_ps (qy, qy));
+                _mm_storeu_ps (d2 + y, _mm_min_ps (d, _mm_loadu_ps (d2 + y)));
+            }
+           #endif
+
+            for (; y < highRow; ++y)
             {
                 const auto py = (float) y + 0.5f;
                 auto t = (across + (py - ay) * dy) * inverse;
