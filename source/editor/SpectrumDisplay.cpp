@@ -733,6 +733,9 @@ void SpectrumDisplay::repaintWhatMoved (bool everything)
         return most;
     };
 
+    // The curve layer is drawn again only for curves that are shown anew.
+    auto curvesShownAnew = true;
+
     if (everything || keyCaption != backgroundKeyCaption)
     {
         repaint();
@@ -755,6 +758,7 @@ void SpectrumDisplay::repaintWhatMoved (bool everything)
         {
             wet = std::move (shownWet);
             ducked = std::move (shownDucked);
+            curvesShownAnew = false;
         }
 
         // A meter repaints the segments whose brightness changed and the reading if it
@@ -780,7 +784,7 @@ void SpectrumDisplay::repaintWhatMoved (bool everything)
         repaintMeter (layout.duckingArea, ducking, shownDucking);
     }
 
-    if (! (wet == shownWet && ducked == shownDucked))
+    if (curvesShownAnew)
         curveLayer = {};
     shownWet = std::move (wet);
     shownDucked = std::move (ducked);
