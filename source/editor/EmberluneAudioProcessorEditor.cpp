@@ -52,6 +52,11 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
       processorRef (p),
       spectrum (p)
 {
+    // It fills its whole area: the host's window, and the framework's wrapper round the
+    // editor (which fills itself black), need paint nothing under it, at every frame of
+    // the spectrum.
+    setOpaque (true);
+
     addAndMakeVisible (header);
     addAndMakeVisible (spectrum);
 
