@@ -17,6 +17,19 @@ constexpr float silentPower = 2.5118864e-10f; // (10^-4.8)^2: -96 dB
 constexpr float fallbackSampleRate = 48000.0f;
 constexpr int numSegments = 24;
 
+// How the curves look, whichever way they are drawn: "Reverb without ducking" a thin grey
+// line; "Reverb as heard (ducked)" filled with a gradient from the curve's top down,
+// under a soft glow and a bright line.
+const juce::Colour wetLineColour = Palette::traceNeutral.withAlpha (0.85f);
+const juce::Colour glowColour = Palette::accent.withAlpha (0.16f);
+const juce::Colour duckedLineColour = Palette::accent.brighter (0.35f);
+constexpr float wetLineWidth = 1.2f, glowWidth = 5.0f, duckedLineWidth = 1.5f;
+
+juce::ColourGradient fillGradient (float x, float curveTop, float bottom)
+{
+    return { Palette::accent.withAlpha (0.45f), x, curveTop, Palette::accent.withAlpha (0.03f), x, bottom, false };
+}
+
 juce::PathStrokeType roundStroke (float width)
 {
     return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
@@ -467,8 +480,7 @@ void SpectrumDisplay::drawCurveLayer (float scale)
         juce::Image column (juce::Image::ARGB, 1, curveLayerImage.getHeight(), true);
         {
             juce::Graphics cg (column);
-            cg.setGradientFill (juce::ColourGradient (Palette::accent.withAlpha (0.45f), 0.0f, (curveTop - (float) plot.getY()) * scale,
-                                                      Palette::accent.withAlpha (0.03f), 0.0f, (float) plot.getHeight() * scale, false));
+            cg.setGradientFill (fillGradient (0.0f, (curveTop - (float) plot.getY()) * scale, (float) plot.getHeight() * scale));
             cg.fillAll();
         }
         const juce::Image::BitmapData rows (column, juce::Image::BitmapData::readOnly);
@@ -479,11 +491,11 @@ void SpectrumDisplay::drawCurveLayer (float scale)
 
     CurveLayer::Curves curves;
     curves.back = &wetPoints;
-    curves.backLine = { Palette::traceNeutral.withAlpha (0.85f).getPixelARGB(), 1.2f * scale };
+    curves.backLine = { wetLineColour.getPixelARGB(), wetLineWidth * scale };
     curves.front = &duckedPoints;
     curves.fillRows = &fillRows;
-    curves.glow = { Palette::accent.withAlpha (0.16f).getPixelARGB(), 5.0f * scale };
-    curves.line = { Palette::accent.brighter (0.35f).getPixelARGB(), 1.5f * scale };
+    curves.glow = { glowColour.getPixelARGB(), glowWidth * scale };
+    curves.line = { duckedLineColour.getPixelARGB(), duckedLineWidth * scale };
 
     CurveLayer::render (curveLayerImage, background, plot.getPosition() * s, curves, (top - plot.getY()) * s);
     curveLayer = curveLayerImage.getClippedImage (curveLayerArea.withPosition (0, (top - plot.getY())) * s);
@@ -558,8 +570,8 @@ void SpectrumDisplay::drawCurves (juce::Graphics& g, juce::Rectangle<float> r) c
     g.reduceClipRegion (juce::Rectangle<int> (juce::roundToInt (r.getX()), juce::roundToInt (r.getY()),
                                               juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight())));
 
-    g.setColour (Palette::traceNeutral.withAlpha (0.85f));
-    g.strokePath (makeCurve (shownWet, r), roundStroke (1.2f));
+    g.setColour (wetLineColour);
+    g.strokePath (makeCurve (shownWet, r), roundStroke (wetLineWidth));
 
     const auto curve = makeCurve (shownDucked, r);
     auto fill = curve;
@@ -567,14 +579,13 @@ void SpectrumDisplay::drawCurves (juce::Graphics& g, juce::Rectangle<float> r) c
     fill.lineTo (r.getX(), r.getBottom());
     fill.closeSubPath();
 
-    g.setGradientFill (juce::ColourGradient (Palette::accent.withAlpha (0.45f), r.getX(), curve.getBounds().getY(),
-                                             Palette::accent.withAlpha (0.03f), r.getX(), r.getBottom(), false));
+    g.setGradientFill (fillGradient (r.getX(), curve.getBounds().getY(), r.getBottom()));
     g.fillPath (fill);
 
-    g.setColour (Palette::accent.withAlpha (0.16f));
-    g.strokePath (curve, roundStroke (5.0f));
-    g.setColour (Palette::accent.brighter (0.35f));
-    g.strokePath (curve, roundStroke (1.5f));
+    g.setColour (glowColour);
+    g.strokePath (curve, roundStroke (glowWidth));
+    g.setColour (duckedLineColour);
+    g.strokePath (curve, roundStroke (duckedLineWidth));
 }
 
 void SpectrumDisplay::drawMeterFrame (juce::Graphics& g, juce::Rectangle<float> a, const juce::String& title)
