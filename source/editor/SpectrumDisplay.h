@@ -17,7 +17,9 @@
     the legend, the meters' frames) is drawn once into an image, again only on a resize,
     a change of scale or of the level meter's caption. A frame blits that image under
     the parts that moved and repaints only them: the plot from the highest curve down,
-    when a curve moved by a pixel or more, and each meter whose bar or reading changed. */
+    when a curve moved by a pixel or more, and of each meter the segments and reading
+    that changed. The curves themselves are drawn into an image of their own (see
+    CurveLayer), again only when they move. */
 class SpectrumDisplay : public juce::Component,
                         private juce::Timer
 {
