@@ -25,8 +25,7 @@ namespace
 {
 // The bundle this build made, or another build's (EMBERLUNE_VST3_BUNDLE in the
 // environment): these tests meet the plug-in only through it.
-const juce::String bundlePath = std::getenv ("EMBERLUNE_VST3_BUNDLE") != nullptr ? juce::String (std::getenv ("EMBERLUNE_VST3_BUNDLE"))
-                                                                                 : juce::String (EMBERLUNE_VST3_BUNDLE);
+const juce::String bundlePath = juce::SystemStats::getEnvironmentVariable ("EMBERLUNE_VST3_BUNDLE", EMBERLUNE_VST3_BUNDLE);
 
 /** Whether the bundle was built with JUCE 8, whose build describes the module in a file
     of its own (JUCE 7's does not). */

@@ -373,7 +373,8 @@ void SpectrumDisplay::paint (juce::Graphics& g)
     const auto plot = layout.plot.getSmallestIntegerContainer();
     if (scale == std::round (scale) && ! plot.isEmpty() && ! shownWet.empty())
     {
-        if (curveLayer.isNull() || ! (curveLayerScale == scale))
+        // A new scale draws the still layer anew, and with it this one.
+        if (curveLayer.isNull())
             drawCurveLayer (scale);
 
         drawStillLayer (g, scale, curveLayerArea);
@@ -499,7 +500,6 @@ void SpectrumDisplay::drawCurveLayer (float scale)
 
     CurveLayer::render (curveLayerImage, background, plot.getPosition() * s, curves, (top - plot.getY()) * s);
     curveLayer = curveLayerImage.getClippedImage (curveLayerArea.withPosition (0, (top - plot.getY())) * s);
-    curveLayerScale = scale;
 }
 
 void SpectrumDisplay::drawBackground (juce::Graphics& g) const

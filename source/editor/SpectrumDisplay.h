@@ -149,7 +149,6 @@ private:
     // the plot from above the curves down (`curveLayerArea`, in the display's pixels).
     juce::Image curveLayerImage, curveLayer;
     juce::Rectangle<int> curveLayerArea;
-    float curveLayerScale = 0.0f;
     std::vector<juce::Point<float>> wetPoints, duckedPoints;
     std::vector<juce::PixelARGB> fillRows;
 
