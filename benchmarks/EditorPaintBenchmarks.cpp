@@ -4,6 +4,7 @@
 // processor, the display's timer tick, and a paint of the areas it asked to repaint, as
 // the window paints them (one pass, clipped to those areas).
 #include "editor/EmberluneAudioProcessorEditor.h"
+#include "dsp/PowerSpectrum.h"
 #include "editor/SpectrumDisplay.h"
 #include "processor/EmberluneAudioProcessor.h"
 
@@ -117,8 +118,43 @@ void spectrumFrame (benchmark::State& state)
     state.counters["repainted_px"] = benchmark::Counter ((double) areaPixels / (double) std::max<std::int64_t> (1, frames));
     state.SetLabel (std::to_string (e.editor->getWidth()) + "x" + std::to_string (e.editor->getHeight()));
 }
+
+/** The display's transform of one channel's 4096 samples into bin powers, ours against
+    the framework's transform squared, which the display used before. */
+void spectrumTransform (benchmark::State& state)
+{
+    constexpr int order = SpectrumDisplay::fftOrder, n = 1 << order;
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
+    std::vector<float> input (n), data (2 * n), power (n / 2);
+    for (auto& v : input)
+        v = noise (rng);
+
+    PowerSpectrum ours (order);
+    juce::dsp::FFT theirs (order);
+    const auto framework = state.range (0) == 1;
+
+    for (auto _ : state)
+    {
+        if (framework)
+        {
+            std::copy (input.begin(), input.end(), data.begin());
+            std::fill (data.begin() + n, data.end(), 0.0f);
+            theirs.performFrequencyOnlyForwardTransform (data.data(), false);
+            for (int k = 0; k < n / 2; ++k)
+                power[(size_t) k] = data[(size_t) k] * data[(size_t) k];
+        }
+        else
+        {
+            ours.perform (input.data(), power.data());
+        }
+        benchmark::DoNotOptimize (power.data());
+    }
+    state.SetLabel (framework ? "framework's FFT, squared" : "PowerSpectrum");
+}
 } // namespace
 
+BENCHMARK (spectrumTransform)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (wholeEditor)->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (spectrumFrame)->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
 

@@ -136,21 +136,29 @@ int channelDifference (juce::Colour a, juce::Colour b)
 
 TEST (CurveLayer, BlendsAsTheFrameworkDoes)
 {
-    // Every pixel value under a table of colours and opacities, against the framework's
-    // own blend of a premultiplied colour over an opaque pixel.
+    // Every channel value under a table of colours and opacities, against the framework's
+    // own blend of a premultiplied colour over an opaque pixel. The row is long enough for
+    // the runs of sixteen pixels and the rest after them, and each pixel in it differs,
+    // so that a channel taken for its neighbour shows.
+    constexpr int count = 16 * 3 + 5;
     for (const auto colour : { Palette::accent.withAlpha (0.45f), Palette::accent.withAlpha (0.03f), juce::Colours::white,
-                               juce::Colour (0x80ff0000), juce::Colour (0x01000000), juce::Colour (0xfe123456) })
+                               juce::Colour (0x80ff0000), juce::Colour (0x01000000), juce::Colour (0xfe123456),
+                               juce::Colour (0x00000000), juce::Colour (0xff00ff80) })
     {
         for (int value = 0; value < 256; ++value)
         {
-            juce::PixelRGB expected, pixels[3];
-            expected.setARGB (255, (juce::uint8) value, (juce::uint8) (255 - value), (juce::uint8) (value / 2));
-            for (auto& p : pixels)
-                p = expected;
-            expected.blend (colour.getPixelARGB());
-            CurveLayer::blendRow (pixels, 3, colour.getPixelARGB());
-            for (const auto& p : pixels)
-                ASSERT_EQ (p.getNativeARGB(), expected.getNativeARGB()) << colour.toString() << " over " << value;
+            juce::PixelRGB expected[count], pixels[count];
+            for (int i = 0; i < count; ++i)
+            {
+                const auto v = (value + 37 * i) % 256;
+                expected[i].setARGB (255, (juce::uint8) v, (juce::uint8) (255 - v), (juce::uint8) ((v * 7) % 256));
+                pixels[i] = expected[i];
+                expected[i].blend (colour.getPixelARGB());
+            }
+            CurveLayer::blendRow (pixels, count, colour.getPixelARGB());
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ (pixels[i].getNativeARGB(), expected[i].getNativeARGB())
+                    << colour.toString() << " over " << value << ", pixel " << i;
         }
     }
 }

@@ -182,8 +182,44 @@ void CurveLayer::blendRow (juce::PixelRGB* pixels, int count, const juce::PixelA
     const juce::uint32 c0 = cb[0], c1 = cb[1], c2 = cb[2];
     const auto remaining = (juce::uint32) (0x100 - colour.getAlpha());
     auto* p = reinterpret_cast<juce::uint8*> (pixels);
+    int i = 0;
 
-    for (int i = 0; i < count; ++i, p += 3)
+   #if defined (__SSE2__) || defined (_M_X64)
+    // Sixteen pixels (48 bytes, three vectors) at a time, each channel with the very
+    // arithmetic below: widened to 16 bits, times what remains, shifted, the colour added,
+    // and packed back with saturation, which is the limit to full.
+    {
+        alignas (16) juce::uint16 pattern[24];
+        for (int k = 0; k < 24; ++k)
+            pattern[k] = (juce::uint16) cb[k % 3];
+        const auto* v = reinterpret_cast<const __m128i*> (pattern);
+        // Bytes 0-15, 16-31 and 32-47 of each 48, as two halves of 8 each: the channel
+        // of byte b is b % 3, so the halves start on channels 0, 2, 1, 0, 2, 1.
+        const __m128i colourHalves[6] = { _mm_load_si128 (v), _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pattern + 8)),
+                                          _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pattern + 1)),
+                                          _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pattern + 9)),
+                                          _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pattern + 2)),
+                                          _mm_loadu_si128 (reinterpret_cast<const __m128i*> (pattern + 10)) };
+        const auto factor = _mm_set1_epi16 ((short) remaining);
+        const auto zero = _mm_setzero_si128();
+
+        for (; i + 16 <= count; i += 16, p += 48)
+        {
+            for (int part = 0; part < 3; ++part)
+            {
+                auto* q = reinterpret_cast<__m128i*> (p + 16 * part);
+                const auto bytes = _mm_loadu_si128 (q);
+                const auto low = _mm_add_epi16 (colourHalves[2 * part],
+                                                _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (bytes, zero), factor), 8));
+                const auto high = _mm_add_epi16 (colourHalves[2 * part + 1],
+                                                 _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (bytes, zero), factor), 8));
+                _mm_storeu_si128 (q, _mm_packus_epi16 (low, high));
+            }
+        }
+    }
+   #endif
+
+    for (; i < count; ++i, p += 3)
     {
         p[0] = blendChannel (c0, p[0], remaining);
         p[1] = blendChannel (c1, p[1], remaining);
@@ -290,22 +326,39 @@ void CurveLayer::render (juce::Image& layer, const juce::Image& still, juce::Poi
         frontLines.paint (pixels, x);
     }
 
-    const auto firstWhole = *std::min_element (wholeFrom.begin(), wholeFrom.end());
-    for (int y = std::max (top, firstWhole); y < height; ++y)
+    // The runs of columns whole in a row change only at the rows where some column
+    // becomes whole: they are found anew there, not in every row.
+    auto starts = wholeFrom;
+    std::sort (starts.begin(), starts.end());
+    starts.erase (std::unique (starts.begin(), starts.end()), starts.end());
+    std::vector<std::pair<int, int>> runs;
+    size_t nextStart = 0;
+
+    for (int y = std::max (top, starts.front()); y < height; ++y)
     {
-        const auto& colour = fillRows[(size_t) y];
-        for (int x = 0; x < width;)
+        if (nextStart < starts.size() && starts[nextStart] <= y)
         {
-            if (wholeFrom[(size_t) x] > y)
+            while (nextStart < starts.size() && starts[nextStart] <= y)
+                ++nextStart;
+
+            runs.clear();
+            for (int x = 0; x < width;)
             {
-                ++x;
-                continue;
+                if (wholeFrom[(size_t) x] > y)
+                {
+                    ++x;
+                    continue;
+                }
+                auto end = x + 1;
+                while (end < width && wholeFrom[(size_t) end] <= y)
+                    ++end;
+                runs.push_back ({ x, end - x });
+                x = end;
             }
-            auto end = x + 1;
-            while (end < width && wholeFrom[(size_t) end] <= y)
-                ++end;
-            blendRow (pixelAt (pixels, x, y), end - x, colour);
-            x = end;
         }
+
+        const auto& colour = fillRows[(size_t) y];
+        for (const auto& [x, count] : runs)
+            blendRow (pixelAt (pixels, x, y), count, colour);
     }
 }

@@ -177,17 +177,14 @@ void SpectrumDisplay::analyse (AnalysisChannel& ch)
         return;
     }
 
-    std::copy (ch.history.begin(), ch.history.end(), fftData.begin());
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
+    std::copy (ch.history.begin(), ch.history.end(), windowed.begin());
+    window.multiplyWithWindowingTable (windowed.data(), (size_t) fftSize);
+    spectrum.perform (windowed.data(), binPower.data());
 
-    window.multiplyWithWindowingTable (fftData.data(), (size_t) fftSize);
-    fft.performFrequencyOnlyForwardTransform (fftData.data(), false);
-
+    // Each bin's power as the square of its amplitude over the number of bins, smoothed.
+    constexpr auto binsSquared = (float) numBins * (float) numBins;
     for (int i = 0; i < numBins; ++i)
-    {
-        const auto m = fftData[(size_t) i] / (float) numBins;
-        ch.power[(size_t) i] = 0.75f * ch.power[(size_t) i] + 0.25f * m * m;
-    }
+        ch.power[(size_t) i] = 0.75f * ch.power[(size_t) i] + 0.25f * (binPower[(size_t) i] / binsSquared);
 }
 
 float SpectrumDisplay::bandLevelDb (Stream stream, float lowHz, float highHz) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/PowerSpectrum.h"
 #include "processor/EmberluneAudioProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -119,9 +120,10 @@ private:
     EmberluneAudioProcessor& processor;
     std::atomic<float>* thresholdParam;
     std::atomic<float>* enabledParam;
-    juce::dsp::FFT fft { fftOrder };
+    PowerSpectrum spectrum { fftOrder };
     juce::dsp::WindowingFunction<float> window { (size_t) fftSize, juce::dsp::WindowingFunction<float>::hann, true, 0.0f };
-    std::vector<float> fftData = std::vector<float> ((size_t) fftSize * 2, 0.0f);
+    std::vector<float> windowed = std::vector<float> ((size_t) fftSize, 0.0f);
+    std::vector<float> binPower = std::vector<float> ((size_t) numBins, 0.0f);
     std::vector<float> wetScratch = std::vector<float> ((size_t) fftSize, 0.0f);
     std::vector<float> duckedScratch = std::vector<float> ((size_t) fftSize, 0.0f);
     AnalysisChannel wetChannel, duckedChannel;
