@@ -1,5 +1,6 @@
 #include "TestHelpers.h"
 
+#include "TimelinePlayHead.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>
@@ -292,4 +293,80 @@ TEST (State, AFreshInstanceHoldsPlaysAndSavesTheLegalDefaults)
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (save (restored), saved);
     EXPECT_EQ (values (restored), values (p));
+}
+
+namespace
+{
+/** FNV-1a over the samples' bytes: a render's fingerprint. */
+std::uint64_t fingerprint (const juce::AudioBuffer<float>& audio)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (audio.getReadPointer (c));
+        for (size_t i = 0; i < (size_t) audio.getNumSamples() * sizeof (float); ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+/** Two seconds of noise bursts, rendered in blocks of 300 with the host's transport
+    playing at the tempo given (or telling none), through an instance that starts with
+    the state given. */
+juce::AudioBuffer<float> renderWithState (const juce::MemoryBlock& state, juce::Optional<double> bpm)
+{
+    EmberluneAudioProcessor p;
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    TimelinePlayHead head;
+    head.playing = true;
+    head.bpm = bpm;
+    p.setPlayHead (&head);
+    p.prepareToPlay (48000.0, 300);
+
+    auto audio = stereoNoise (96000, 0.5f, 21);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (i % 24000 >= 6000)
+                audio.setSample (c, i, 0.0f);
+    head.render (p, audio, 300);
+    p.setPlayHead (nullptr);
+    return audio;
+}
+} // namespace
+
+TEST (State, AProjectSavedBeforeTempoSyncSoundsAsItDidToTheBit)
+{
+    // The state an instance of the build before tempo sync saved (every setting away
+    // from its default), and the fingerprints of what that build rendered from it: with
+    // no tempo from the host, and with the host playing at 90 BPM. Set
+    // EMBERLUNE_WRITE_FIXTURES to write them anew, from the build at hand.
+    const juce::File folder (EMBERLUNE_FIXTURE_DIR);
+    const auto stateFile = folder.getChildFile ("state-before-sync.bin");
+    const auto rendersFile = folder.getChildFile ("renders-before-sync.txt");
+
+    const auto describe = [] (const juce::MemoryBlock& state)
+    {
+        juce::StringArray lines;
+        for (const auto& [label, bpm] : { std::pair<const char*, juce::Optional<double>> { "no tempo", {} },
+                                          std::pair<const char*, juce::Optional<double>> { "90 BPM", 90.0 } })
+        {
+            const auto audio = renderWithState (state, bpm);
+            lines.add (juce::String (label) + ": " + juce::String::toHexString ((juce::int64) fingerprint (audio))
+                       + ", peak " + juce::String (audio.getMagnitude (0, audio.getNumSamples()), 6));
+        }
+        return lines.joinIntoString ("\n") + "\n";
+    };
+
+    if (juce::SystemStats::getEnvironmentVariable ("EMBERLUNE_WRITE_FIXTURES", {}).isNotEmpty())
+    {
+        EmberluneAudioProcessor p;
+        setNonDefaults (p);
+        const auto state = save (p);
+        ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
+        ASSERT_TRUE (rendersFile.replaceWithText (describe (state), false, false, "\n"));
+    }
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE (stateFile.loadFileAsData (state)) << stateFile.getFullPathName();
+    EXPECT_EQ (describe (state), rendersFile.loadFileAsString());
 }

@@ -13,10 +13,13 @@ public:
     bool playing = false;
     juce::int64 position = 0;
     double sampleRate = 48000.0;
+    /** The song's tempo, when the host tells one. */
+    juce::Optional<double> bpm;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
+        info.setBpm (bpm);
         info.setIsPlaying (playing);
         info.setTimeInSamples (position);
         info.setTimeInSeconds ((double) position / sampleRate);
