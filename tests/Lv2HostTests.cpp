@@ -372,13 +372,14 @@ TEST (Lv2Host, DescribesThePlugin)
     lilv_node_free (audioClass);
     lilv_node_free (inputClass);
 
-    // The fourteen parameters, by ID, with their ranges and defaults.
+    // The sixteen parameters, by ID, with their ranges and defaults.
     struct Row { const char* id; float min, max, def; };
     const Row rows[] {
         { "mix", 0, 100, 30 }, { "decay", 0.1f, 30, 2 }, { "damping", 0, 100, 30 }, { "predelay", 0, 200, 20 },
         { "diffusion", 0, 100, 70 }, { "modDepth", 0, 100, 20 }, { "modRate", 0.01f, 5, 0.5f }, { "lowCut", 20, 1000, 250 },
         { "highCut", 1000, 20000, 12000 }, { "duckDepth", 0, 60, 24 }, { "duckThreshold", -60, 0, -40 },
         { "duckAttack", 1, 100, 10 }, { "duckRelease", 50, 1000, 250 }, { "duckEnabled", 0, 1, 1 },
+        { "predelaySync", 0, 1, 0 }, { "predelayNote", 0, 12, 6 },
     };
 
     auto* writable = lilv_new_uri (host.world, LV2_PATCH__writable);
@@ -386,7 +387,7 @@ TEST (Lv2Host, DescribesThePlugin)
     auto* maximum = lilv_new_uri (host.world, LV2_CORE__maximum);
     auto* defaultValue = lilv_new_uri (host.world, LV2_CORE__default);
     auto* params = lilv_world_find_nodes (host.world, lilv_plugin_get_uri (host.plugin), writable, nullptr);
-    EXPECT_EQ (lilv_nodes_size (params), 14u);
+    EXPECT_EQ (lilv_nodes_size (params), std::size (rows));
 
     for (const auto& r : rows)
     {
@@ -403,6 +404,34 @@ TEST (Lv2Host, DescribesThePlugin)
         EXPECT_FLOAT_EQ (value (maximum), r.max) << r.id;
         EXPECT_FLOAT_EQ (value (defaultValue), r.def) << r.id;
         lilv_node_free (param);
+    }
+
+    // The note values by name, each at the plain value a host sends to choose it.
+    {
+        auto* note = lilv_new_uri (host.world, (std::string (pluginUri) + ":predelayNote").c_str());
+        auto* scalePoint = lilv_new_uri (host.world, LV2_CORE__scalePoint);
+        auto* label = lilv_new_uri (host.world, LILV_NS_RDFS "label");
+        auto* rdfValue = lilv_new_uri (host.world, LILV_NS_RDF "value");
+        auto* points = lilv_world_find_nodes (host.world, note, scalePoint, nullptr);
+        std::map<std::string, float> named;
+        LILV_FOREACH (nodes, i, points)
+        {
+            const auto* point = lilv_nodes_get (points, i);
+            auto* text = lilv_world_get (host.world, point, label, nullptr);
+            auto* v = lilv_world_get (host.world, point, rdfValue, nullptr);
+            if (text != nullptr && v != nullptr)
+                named[lilv_node_as_string (text)] = lilv_node_as_float (v);
+            lilv_node_free (text);
+            lilv_node_free (v);
+        }
+        const std::map<std::string, float> expected {
+            { "1/64", 0 }, { "1/32 T", 1 }, { "1/64 D", 2 }, { "1/32", 3 }, { "1/16 T", 4 }, { "1/32 D", 5 }, { "1/16", 6 },
+            { "1/8 T", 7 }, { "1/16 D", 8 }, { "1/8", 9 }, { "1/4 T", 10 }, { "1/8 D", 11 }, { "1/4", 12 },
+        };
+        EXPECT_EQ (named, expected);
+        lilv_nodes_free (points);
+        for (auto* n : { note, scalePoint, label, rdfValue })
+            lilv_node_free (n);
     }
 
     lilv_nodes_free (params);

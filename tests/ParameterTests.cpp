@@ -36,18 +36,21 @@ TEST (Parameters, HostOrderNamesLabelsAndDefaultTexts)
         { ParamIDs::duckAttack, "Duck Attack", "ms", "10.0" },
         { ParamIDs::duckRelease, "Duck Release", "ms", "250" },
         { ParamIDs::duckEnabled, "Ducking", "", "On" },
+        { ParamIDs::predelaySync, "Pre-Delay Sync", "", "Off" },
+        { ParamIDs::predelayNote, "Pre-Delay Note", "", "1/16" },
     };
 
     EmberluneAudioProcessor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 14);
+    ASSERT_EQ (params.size(), 16);
 
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < 16; ++i)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (ranged, nullptr);
         EXPECT_EQ (ranged->getParameterID(), rows[i].id);
-        EXPECT_EQ (ranged->getVersionHint(), 1);
+        // The first version's fourteen, then the two that came with tempo sync.
+        EXPECT_EQ (ranged->getVersionHint(), i < 14 ? 1 : 2) << rows[i].id;
         EXPECT_EQ (ranged->getName (100), rows[i].name);
         EXPECT_EQ (ranged->getLabel(), rows[i].label);
         EXPECT_EQ (ranged->getCurrentValueAsText(), rows[i].text) << rows[i].id;
@@ -56,6 +59,7 @@ TEST (Parameters, HostOrderNamesLabelsAndDefaultTexts)
     }
 
     EXPECT_STREQ (ParamIDs::all[13], ParamIDs::duckEnabled);
+    EXPECT_EQ (std::size (ParamIDs::all), 16u);
 }
 
 TEST (Parameters, RangesIntervalsAndSkews)

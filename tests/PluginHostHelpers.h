@@ -17,6 +17,7 @@ inline constexpr ParameterRow parameterDefaults[] {
     { "Mod Rate", "0.50", "Hz" }, { "Low Cut", "250", "Hz" }, { "High Cut", "12000", "Hz" },
     { "Duck Depth", "24.0", "dB" }, { "Duck Threshold", "-40.0", "dB" },
     { "Duck Attack", "10.0", "ms" }, { "Duck Release", "250", "ms" }, { "Ducking", "On", "" },
+    { "Pre-Delay Sync", "Off", "" }, { "Pre-Delay Note", "1/16", "" },
 };
 
 /** The one plug-in the bundle describes, or an empty description. */

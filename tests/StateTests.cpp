@@ -14,8 +14,10 @@ namespace
 /** Moves every parameter away from its default, to a legal value. */
 void setNonDefaults (EmberluneAudioProcessor& p)
 {
-    const float values[] { 55.0f, 4.37f, 12.0f, 123.4f, 33.0f, 61.0f, 1.23f, 410.0f, 7321.0f, 17.5f, -22.25f, 42.3f, 777.0f, 0.0f };
-    for (size_t i = 0; i < 14; ++i)
+    const float values[] { 55.0f, 4.37f, 12.0f, 123.4f, 33.0f, 61.0f, 1.23f, 410.0f, 7321.0f, 17.5f, -22.25f, 42.3f, 777.0f, 0.0f,
+                           1.0f, 9.0f };
+    static_assert (std::size (values) == std::size (ParamIDs::all));
+    for (size_t i = 0; i < std::size (values); ++i)
         setParam (p, ParamIDs::all[i], values[i]);
 }
 
@@ -103,7 +105,7 @@ TEST (State, ByteFormat)
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMETERS");
-    EXPECT_EQ (xml->getNumChildElements(), 14);
+    EXPECT_EQ (xml->getNumChildElements(), 16);
     for (auto* child : xml->getChildIterator())
     {
         EXPECT_EQ (child->getTagName(), "PARAM");
@@ -336,10 +338,9 @@ juce::AudioBuffer<float> renderWithState (const juce::MemoryBlock& state, juce::
 
 TEST (State, AProjectSavedBeforeTempoSyncSoundsAsItDidToTheBit)
 {
-    // The state an instance of the build before tempo sync saved (every setting away
-    // from its default), and the fingerprints of what that build rendered from it: with
-    // no tempo from the host, and with the host playing at 90 BPM. Set
-    // EMBERLUNE_WRITE_FIXTURES to write them anew, from the build at hand.
+    // The state an instance of the last build before tempo sync (commit 6df3085) saved,
+    // every setting away from its default, and the fingerprints of what that build
+    // rendered from it: with no tempo from the host, and with the host playing at 90 BPM.
     const juce::File folder (EMBERLUNE_FIXTURE_DIR);
     const auto stateFile = folder.getChildFile ("state-before-sync.bin");
     const auto rendersFile = folder.getChildFile ("renders-before-sync.txt");
@@ -356,15 +357,6 @@ TEST (State, AProjectSavedBeforeTempoSyncSoundsAsItDidToTheBit)
         }
         return lines.joinIntoString ("\n") + "\n";
     };
-
-    if (juce::SystemStats::getEnvironmentVariable ("EMBERLUNE_WRITE_FIXTURES", {}).isNotEmpty())
-    {
-        EmberluneAudioProcessor p;
-        setNonDefaults (p);
-        const auto state = save (p);
-        ASSERT_TRUE (stateFile.replaceWithData (state.getData(), state.getSize()));
-        ASSERT_TRUE (rendersFile.replaceWithText (describe (state), false, false, "\n"));
-    }
 
     juce::MemoryBlock state;
     ASSERT_TRUE (stateFile.loadFileAsData (state)) << stateFile.getFullPathName();

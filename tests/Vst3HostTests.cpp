@@ -123,9 +123,9 @@ TEST (Vst3Host, ShowsTheParametersInHostOrder)
 
     // The wrapper adds its own bypass parameter after ours.
     const auto& params = plugin->getParameters();
-    ASSERT_EQ (params.size(), 15);
+    ASSERT_EQ (params.size(), (int) std::size (rows) + 1);
 
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < (int) std::size (rows); ++i)
     {
         EXPECT_EQ (params[i]->getName (100), rows[i].name) << i;
         EXPECT_EQ (params[i]->getCurrentValueAsText(), rows[i].text) << rows[i].name;

@@ -12,10 +12,11 @@ void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
     plate.prepare (sampleRate);
 
     preDelaySize = (int) (std::max (1.0, std::ceil (maxPreDelaySeconds * sampleRate)) + 1.0);
+    syncedPreDelaySize = (int) (std::max (1.0, std::ceil (maxSyncedPreDelaySeconds * sampleRate)) + 1.0);
     preDelaySamples = targetPreDelaySamples = nextPreDelaySamples = 0;
     fading = false;
     // A chunk is written before it is read, so the line holds a chunk beyond its longest delay.
-    preDelay.setMinimumLength (preDelaySize + PlateReverb::maxChunkLength);
+    preDelay.setMinimumLength (syncedPreDelaySize + PlateReverb::maxChunkLength);
     fadeLength = std::max (1, (int) std::lround (preDelayFadeSeconds * sampleRate));
     // A raised cosine: it leaves and arrives with zero slope, so back-to-back fades (a
     // sweep) join without a kink.
@@ -72,9 +73,20 @@ void ReverbEngine::setParameters (const ReverbParams& params) noexcept
     plate.setParameters (params.decaySeconds, params.damping, params.diffusion,
                          params.modDepth, params.modRateHz);
 
-    const auto seconds = std::clamp (params.preDelayMs * 0.001f, 0.0f, (float) maxPreDelaySeconds);
-    const auto n = (int) ((float) sampleRate * seconds);
-    targetPreDelaySamples = n < 0 ? 0 : std::min (n, preDelaySize - 1);
+    if (params.preDelayQuarterNotes > 0.0)
+    {
+        // The note's length at the tempo, to the nearest sample, in double precision: a
+        // whole number of samples comes out as just that.
+        const auto bpm = std::isfinite (params.tempoBpm) && params.tempoBpm > 0.0 ? params.tempoBpm : 120.0;
+        const auto samples = std::floor (sampleRate * 60.0 * params.preDelayQuarterNotes / bpm + 0.5);
+        targetPreDelaySamples = (int) std::clamp (samples, 0.0, (double) (syncedPreDelaySize - 1));
+    }
+    else
+    {
+        const auto seconds = std::clamp (params.preDelayMs * 0.001f, 0.0f, (float) maxPreDelaySeconds);
+        const auto n = (int) ((float) sampleRate * seconds);
+        targetPreDelaySamples = n < 0 ? 0 : std::min (n, preDelaySize - 1);
+    }
 
     // The logarithms are only worth taking when a cutoff moved.
     if (! emberlune::nearlyEqual (params.lowCutHz, targetLowCutHz))
@@ -254,7 +266,11 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     // expects.
     quietSamples = silentInput && peak < tailFloor ? quietSamples + numSamples : 0;
 
-    if (quietSamples >= quietSamplesBeforeClearing)
+    // A predelay longer than the knob's holds its last sound for longer.
+    const auto longestDelay = std::max ({ preDelaySamples, nextPreDelaySamples, targetPreDelaySamples });
+    const auto quietNeeded = quietSamplesBeforeClearing + std::max (0, longestDelay + 1 - preDelaySize);
+
+    if (quietSamples >= quietNeeded)
     {
         plate.clearSignal();
         preDelay.clear();

@@ -13,7 +13,8 @@
 #include <vector>
 
 /** Turns a stereo block into the fully wet reverb in place: mono sum, predelay of up
-    to 200 ms, the plate, then a high-pass and a low-pass per output channel.
+    to 200 ms (up to `maxSyncedPreDelaySeconds` when it follows a tempo), the plate,
+    then a high-pass and a low-pass per output channel.
 
     Settings move without clicks: the plate glides its own (see PlateReverb); a new
     predelay crossfades from the old delay to the new one over `preDelayFadeSeconds`,
@@ -26,6 +27,8 @@ class ReverbEngine
 {
 public:
     static constexpr double maxPreDelaySeconds = 0.2;
+    /** The longest predelay in time with a tempo: a quarter note down to 30 BPM. */
+    static constexpr double maxSyncedPreDelaySeconds = 2.0;
     static constexpr double preDelayFadeSeconds = 0.02;
     static constexpr double toneGlideSeconds = 0.05;
 
@@ -57,8 +60,11 @@ public:
     const PlateReverb& getPlate() const noexcept       { return plate; }
     /** The delay the predelay reads at (while it crossfades, the one it leaves). */
     int getPreDelaySamples() const noexcept            { return preDelaySamples; }
-    /** Samples the predelay remembers: its longest delay plus the one being written. */
+    /** Samples the predelay remembers at the knob's longest delay, plus the one being
+        written. */
     int getPreDelaySize() const noexcept               { return preDelaySize; }
+    /** The same for a predelay in time with a tempo. */
+    int getSyncedPreDelaySize() const noexcept         { return syncedPreDelaySize; }
     float getLastLowCutHz() const noexcept             { return lastLowCutHz; }
     float getLastHighCutHz() const noexcept            { return lastHighCutHz; }
     int getToneUpdateCount() const noexcept            { return toneUpdateCount; }
@@ -78,7 +84,7 @@ private:
     PlateReverb plate;
     DelayRing preDelay;
     std::uint32_t preDelayNow = 0;
-    int preDelaySamples = 0, preDelaySize = 1;
+    int preDelaySamples = 0, preDelaySize = 1, syncedPreDelaySize = 1;
     // The crossfade: towards nextPreDelaySamples, at step fadePosition of fadeLength;
     // targetPreDelaySamples is where the next one goes once this one is over.
     int targetPreDelaySamples = 0, nextPreDelaySamples = 0;

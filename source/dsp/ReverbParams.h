@@ -12,4 +12,8 @@ struct ReverbParams
     float modRateHz = 0.5f;
     float lowCutHz = 250.0f;
     float highCutHz = 12000.0f;
+    /** Above 0, the predelay is this many quarter notes at `tempoBpm` instead of
+        `preDelayMs`: the tempo-synced predelay, which may run past the knob's 200 ms. */
+    double preDelayQuarterNotes = 0.0;
+    double tempoBpm = 120.0;
 };

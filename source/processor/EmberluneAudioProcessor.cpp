@@ -1,6 +1,7 @@
 #include "EmberluneAudioProcessor.h"
 
 #include "LeadingNumber.h"
+#include "NoteValue.h"
 #include "ParamIDs.h"
 #include "ParameterLayout.h"
 
@@ -44,6 +45,8 @@ EmberluneAudioProcessor::EmberluneAudioProcessor()
     duckAttackValue    = apvts.getRawParameterValue (ParamIDs::duckAttack);
     duckReleaseValue   = apvts.getRawParameterValue (ParamIDs::duckRelease);
     duckEnabledValue   = apvts.getRawParameterValue (ParamIDs::duckEnabled);
+    predelaySyncValue  = apvts.getRawParameterValue (ParamIDs::predelaySync);
+    predelayNoteValue  = apvts.getRawParameterValue (ParamIDs::predelayNote);
 
     holdLegalValues();
 }
@@ -202,10 +205,28 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     params.lowCutHz     = lowCutValue->load();
     params.highCutHz    = highCutValue->load();
 
+    // The host's transport, once per block: its tempo for a predelay in time with the
+    // song (120 BPM where it tells none), its position for the modulation.
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+    if (auto* head = getPlayHead())
+        position = head->getPosition();
+
+    auto bpm = NoteValue::fallbackBpm;
+    if (position.hasValue())
+        if (const auto hostBpm = position->getBpm())
+            bpm = NoteValue::usableBpm (*hostBpm);
+    tempoBpm.store (bpm);
+
+    if (predelaySyncValue->load() > 0.5f)
+    {
+        params.preDelayQuarterNotes = NoteValue::at ((int) predelayNoteValue->load()).quarterNotes();
+        params.tempoBpm = bpm;
+    }
+
     reverb.setParameters (params);
     if (snapSettings)
         reverb.snapParameters();
-    followTimeline (n);
+    followTimeline (position, n);
     reverb.process (left, right, n);
 
     if (analysisWanted.load())
@@ -306,7 +327,7 @@ bool EmberluneAudioProcessor::readKeyLevels (const juce::AudioBuffer<float>& buf
     return true;
 }
 
-void EmberluneAudioProcessor::followTimeline (int numSamples) noexcept
+void EmberluneAudioProcessor::followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& info, int numSamples) noexcept
 {
     // Hosts keep processing while they idle, so a free-running modulation oscillator
     // would start every export or bounce at another phase and no two renders would
@@ -314,13 +335,10 @@ void EmberluneAudioProcessor::followTimeline (int numSamples) noexcept
     // stands where it would be had it run from the timeline's zero, whatever happened
     // before and however the host cuts the blocks. Without a play head, or while
     // stopped, it runs freely as it always has.
-    auto* head = getPlayHead();
     juce::Optional<juce::int64> position;
 
-    if (head != nullptr)
-        if (const auto info = head->getPosition())
-            if (info->getIsPlaying())
-                position = info->getTimeInSamples();
+    if (info.hasValue() && info->getIsPlaying())
+        position = info->getTimeInSamples();
 
     if (! position.hasValue())
     {
@@ -385,7 +403,14 @@ void EmberluneAudioProcessor::pushAnalysis (const float* left, const float* righ
 
 double EmberluneAudioProcessor::getTailLengthSeconds() const
 {
-    return (double) decayValue->load() + 0.2;
+    // The decay after the longest predelay the settings can give: the knob's, or the
+    // note's at the tempo of the last block.
+    auto preDelaySeconds = ReverbEngine::maxPreDelaySeconds;
+    if (predelaySyncValue->load() > 0.5f)
+        preDelaySeconds = std::min (ReverbEngine::maxSyncedPreDelaySeconds,
+                                    std::max (preDelaySeconds, 0.001 * NoteValue::at ((int) predelayNoteValue->load())
+                                                                           .milliseconds (tempoBpm.load())));
+    return (double) decayValue->load() + preDelaySeconds;
 }
 
 bool EmberluneAudioProcessor::acceptsMidi() const  { return false; }

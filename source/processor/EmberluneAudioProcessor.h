@@ -15,8 +15,9 @@
 #include <vector>
 
 /** The plug-in: ducking gains from the dry input (or from the sidechain key while the
-    host feeds one), then predelay, plate and tone filters, then the dry/wet mix. Publishes meter values and analysis samples for the
-    editor without locks. */
+    host feeds one), then predelay (in milliseconds, or a note value at the host's
+    tempo), plate and tone filters, then the dry/wet mix. Publishes meter values,
+    analysis samples and the tempo for the editor without locks. */
 class EmberluneAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -70,6 +71,8 @@ private:
     std::atomic<float>* duckAttackValue = nullptr;
     std::atomic<float>* duckReleaseValue = nullptr;
     std::atomic<float>* duckEnabledValue = nullptr;
+    std::atomic<float>* predelaySyncValue = nullptr;
+    std::atomic<float>* predelayNoteValue = nullptr;
 
     ReverbEngine reverb;
     Ducker ducker;
@@ -98,6 +101,8 @@ public:
     std::atomic<float> inputPeak { 0.0f };
     /** True while the last block's ducking was keyed from the sidechain. */
     std::atomic<bool> keyInUse { false };
+    /** The tempo the last block ran at: the host's, or 120 BPM where it gives none. */
+    std::atomic<double> tempoBpm { 120.0 };
 
     static constexpr double mixRampSeconds = 0.02;
     static constexpr double bypassFadeSeconds = 0.02;
@@ -110,7 +115,7 @@ private:
         the processed share's target (1 processing, 0 bypassed). */
     void process (juce::AudioBuffer<float>& buffer, float processedTarget);
     void crossfadeWithDry (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept;
-    void followTimeline (int numSamples) noexcept;
+    void followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& info, int numSamples) noexcept;
     /** Writes the sidechain's level per sample (the larger channel's magnitude) and
         returns true while the host feeds it; otherwise leaves the levels alone. */
     bool readKeyLevels (const juce::AudioBuffer<float>& buffer, float* levels) const noexcept;

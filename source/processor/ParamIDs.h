@@ -18,9 +18,12 @@ inline constexpr const char* duckThreshold = "duckThreshold";
 inline constexpr const char* duckAttack    = "duckAttack";
 inline constexpr const char* duckRelease   = "duckRelease";
 inline constexpr const char* duckEnabled   = "duckEnabled";
+// Added in version hint 2, after the fourteen, whose IDs and host order stay.
+inline constexpr const char* predelaySync  = "predelaySync";
+inline constexpr const char* predelayNote  = "predelayNote";
 
 /** Host order. */
 inline constexpr const char* all[] { mix, decay, damping, predelay, diffusion, modDepth, modRate,
                                      lowCut, highCut, duckDepth, duckThreshold, duckAttack,
-                                     duckRelease, duckEnabled };
+                                     duckRelease, duckEnabled, predelaySync, predelayNote };
 } // namespace ParamIDs

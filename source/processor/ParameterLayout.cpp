@@ -1,6 +1,7 @@
 #include "ParameterLayout.h"
 
 #include "LeadingNumber.h"
+#include "NoteValue.h"
 #include "ParamIDs.h"
 
 #include <cmath>
@@ -65,6 +66,27 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     layout.add (std::make_unique<juce::AudioParameterBool> (
         juce::ParameterID { ParamIDs::duckEnabled, 1 }, "Ducking", true));
+
+    // The pre-delay in time with the song: a switch, then the note value it follows.
+    layout.add (std::make_unique<juce::AudioParameterBool> (
+        juce::ParameterID { ParamIDs::predelaySync, 2 }, "Pre-Delay Sync", false));
+
+    juce::StringArray notes;
+    for (const auto& note : NoteValue::all())
+        notes.add (note.text);
+    layout.add (std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { ParamIDs::predelayNote, 2 }, "Pre-Delay Note", notes, NoteValue::defaultIndex,
+        juce::AudioParameterChoiceAttributes().withValueFromStringFunction ([] (const juce::String& text)
+        {
+            // The short text or the words; a text that names no note keeps the choice
+            // where a host's number would put it.
+            const auto index = NoteValue::indexOf (text.trim());
+            if (index >= 0)
+                return (float) index;
+            const auto number = readLeadingNumber (text);
+            return std::isnan (number) ? (float) NoteValue::defaultIndex
+                                       : (float) juce::jlimit (0.0, (double) (NoteValue::count - 1), std::round (number));
+        })));
 
     return layout;
 }

@@ -6,5 +6,6 @@
     the point (0 rounds to an integer). */
 juce::AudioParameterFloatAttributes makeFloatAttributes (const juce::String& label, int decimals);
 
-/** The fourteen parameters in host order. */
+/** The sixteen parameters in host order: the fourteen of the first version, then the
+    pre-delay's tempo sync. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

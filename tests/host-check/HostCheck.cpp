@@ -279,7 +279,7 @@ void checkIdentity()
 
 void checkParameters()
 {
-    check ("fourteen parameters in host order, with their defaults", []() -> juce::String {
+    check ("sixteen parameters in host order, with their defaults", []() -> juce::String {
         auto plugin = load (48000.0, 512);
         const auto& params = plugin->getParameters();
         // The wrapper adds its own bypass parameter after ours.

@@ -1,6 +1,7 @@
 #include "ReferenceProcessor.h"
 
 #include "processor/EmberluneAudioProcessor.h"
+#include "processor/NoteValue.h"
 #include "processor/ParamIDs.h"
 
 #include <algorithm>
@@ -72,6 +73,11 @@ void ReferenceProcessor::process (juce::AudioBuffer<float>& buffer, bool monoInp
     params.modRateHz    = value (ParamIDs::modRate);
     params.lowCutHz     = value (ParamIDs::lowCut);
     params.highCutHz    = value (ParamIDs::highCut);
+    if (value (ParamIDs::predelaySync) > 0.5f)
+    {
+        params.preDelayQuarterNotes = NoteValue::at ((int) value (ParamIDs::predelayNote)).quarterNotes();
+        params.tempoBpm = bpm;
+    }
 
     reverb.setParameters (params);
     if (snapSettings)

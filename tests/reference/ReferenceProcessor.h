@@ -18,6 +18,8 @@ public:
     void prepare (double sampleRate, int maximumBlockSize);
     /** Stereo in place; with monoInput the right channel is first replaced by the left. */
     void process (juce::AudioBuffer<float>& buffer, bool monoInput = false);
+    /** The host's tempo, for a predelay in time with it. */
+    double bpm = 120.0;
 
     /** The meter values the processor publishes for the last block. */
     float getDuckingDb() const noexcept { return duckingDb; }

@@ -11,15 +11,16 @@ void ReferenceReverbEngine::prepare (double newSampleRate, int /*maximumBlockSiz
     sampleRate = newSampleRate;
     plate.prepare (sampleRate);
 
-    const auto preDelaySize = std::max (1.0, std::ceil (maxPreDelaySeconds * sampleRate)) + 1.0;
-    preDelay.setSize ((int) preDelaySize, 0);
+    knobPreDelaySize = (int) (std::max (1.0, std::ceil (maxPreDelaySeconds * sampleRate)) + 1.0);
+    const auto syncedSize = std::max (1.0, std::ceil (ReverbEngine::maxSyncedPreDelaySeconds * sampleRate)) + 1.0;
+    preDelay.setSize ((int) syncedSize, 0);
     targetPreDelaySamples = nextPreDelaySamples = 0;
     fading = false;
     fadeLength = std::max (1, (int) std::lround (0.02 * sampleRate));
 
     // A tail has died once the output has stayed below the floor, with silence coming
     // in, for longer than any sample can stay inside the reverb without reaching a tap.
-    quietSamplesBeforeClearing = plate.getMemorySize() + preDelay.size;
+    quietSamplesBeforeClearing = plate.getMemorySize() + knobPreDelaySize;
 
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
@@ -55,9 +56,19 @@ void ReferenceReverbEngine::setParameters (const ReverbParams& params) noexcept
     plate.setParameters (params.decaySeconds, params.damping, params.diffusion,
                          params.modDepth, params.modRateHz);
 
-    const auto seconds = std::clamp (params.preDelayMs * 0.001f, 0.0f, (float) maxPreDelaySeconds);
-    const auto n = (int) ((float) sampleRate * seconds);
-    targetPreDelaySamples = n < 0 ? 0 : std::min (n, preDelay.size - 1);
+    if (params.preDelayQuarterNotes > 0.0)
+    {
+        // The note's exact length in samples, rounded to the nearest.
+        const auto bpm = std::isfinite (params.tempoBpm) && params.tempoBpm > 0.0 ? params.tempoBpm : 120.0;
+        const auto samples = std::round (sampleRate * 60.0 * params.preDelayQuarterNotes / bpm);
+        targetPreDelaySamples = (int) std::clamp (samples, 0.0, (double) (preDelay.size - 1));
+    }
+    else
+    {
+        const auto seconds = std::clamp (params.preDelayMs * 0.001f, 0.0f, (float) maxPreDelaySeconds);
+        const auto n = (int) ((float) sampleRate * seconds);
+        targetPreDelaySamples = n < 0 ? 0 : std::min (n, knobPreDelaySize - 1);
+    }
 
     if (! emberlune::nearlyEqual (params.lowCutHz, targetLowCutHz))
     {
@@ -173,7 +184,9 @@ void ReferenceReverbEngine::process (float* left, float* right, int numSamples) 
     // expects.
     quietSamples = silentInput && peak < tailFloor ? quietSamples + numSamples : 0;
 
-    if (quietSamples >= quietSamplesBeforeClearing)
+    // A predelay past the knob's longest keeps its last sound for that much longer.
+    const auto longest = std::max ({ preDelay.delaySamples, nextPreDelaySamples, targetPreDelaySamples });
+    if (quietSamples >= quietSamplesBeforeClearing + std::max (0, longest + 1 - knobPreDelaySize))
     {
         plate.clearSignal();
         preDelay.clear();

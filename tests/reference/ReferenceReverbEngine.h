@@ -14,7 +14,7 @@
     block-wise code.
 
     Turns a stereo block into the fully wet reverb in place: mono sum, predelay of up
-    to 200 ms, the plate, then a high-pass and a low-pass per output channel. A new
+    to 200 ms (or a note value's length at a tempo), the plate, then a high-pass and a low-pass per output channel. A new
     predelay crossfades from the old delay to the new one; the cutoffs glide on a
     logarithmic scale, the filters taking new coefficients at every sample. */
 class ReferenceReverbEngine
@@ -54,6 +54,7 @@ private:
     double sampleRate = 44100.0;
     ReferencePlateReverb plate;
     FixedDelay preDelay;
+    int knobPreDelaySize = 1;
     int targetPreDelaySamples = 0, nextPreDelaySamples = 0, fadePosition = 0, fadeLength = 1;
     bool fading = false;
     ToneFilter lowCutLeft, lowCutRight;   // high-pass
