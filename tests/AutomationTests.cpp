@@ -4,7 +4,10 @@
 #include "ClickMeter.h"
 #include "TestHelpers.h"
 
+#include "TimelinePlayHead.h"
+
 #include "processor/FactoryPresets.h"
+#include "processor/NoteValue.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +181,67 @@ TEST (Automation, EveryParameterMovesWithoutAClick)
 
     for (size_t k = 0; k < std::size (moves); ++k)
         std::cout << describe (moves[k]) << ": worst 10 ms " << juce::String (worstPerMove[k], 1) << " dB\n";
+}
+
+TEST (Automation, TheTempoAndTheSyncSwitchMoveThePredelayWithoutAClick)
+{
+    // The predelay in time with the song moves when the host's tempo does (a ramp it
+    // automates, a jump at a tempo change), when the sync is switched, and when the note
+    // value is; each by the same crossfade as the knob.
+    struct TempoMove
+    {
+        const char* what;
+        bool syncFrom, syncTo;
+        int noteFrom, noteTo;
+        double bpmFrom, bpmTo;
+        bool sweep;
+    };
+    const TempoMove moves[] {
+        { "a tempo ramp from 90 to 150 BPM at 1/8 D", true, true, 11, 11, 90.0, 150.0, true },
+        { "a tempo ramp from 180 to 60 BPM at 1/4", true, true, 12, 12, 180.0, 60.0, true },
+        { "a tempo change from 120 to 97 BPM at 1/16", true, true, 6, 6, 120.0, 97.0, false },
+        { "sync switched on (20 ms to 1/4 at 70 BPM)", false, true, 12, 12, 70.0, 70.0, false },
+        { "sync switched off (1/8 T at 133 BPM to 20 ms)", true, false, 7, 7, 133.0, 133.0, false },
+        { "the note from 1/64 to 1/4 at 100 BPM", true, true, 0, 12, 100.0, 100.0, false },
+    };
+
+    for (const auto& c : conditions)
+    {
+        for (const auto& m : moves)
+        {
+            TimelinePlayHead head;
+            head.playing = true;
+            head.sampleRate = c.rate;
+            head.bpm = m.bpmFrom;
+
+            const auto setUp = [&] (EmberluneAudioProcessor& p)
+            {
+                p.setPlayHead (&head);
+                setParam (p, ParamIDs::predelaySync, m.syncFrom ? 1.0f : 0.0f);
+                setParam (p, ParamIDs::predelayNote, (float) m.noteFrom);
+            };
+            const auto move = [&] (EmberluneAudioProcessor& p, double t)
+            {
+                const auto progress = m.sweep ? std::clamp ((t - moveStart) / moveSeconds, 0.0, 1.0)
+                                              : (t >= moveStart + moveSeconds * 0.5 ? 1.0 : 0.0);
+                head.bpm = m.bpmFrom + (m.bpmTo - m.bpmFrom) * progress;
+                if (progress >= 1.0)
+                {
+                    setNormalised (p, ParamIDs::predelaySync, m.syncTo ? 1.0f : 0.0f);
+                    setNormalised (p, ParamIDs::predelayNote, (float) m.noteTo / (float) (NoteValue::count - 1));
+                }
+                head.position = (juce::int64) std::llround (t * c.rate);
+            };
+
+            const auto out = render (c.rate, c.block, setUp, move);
+            EXPECT_TRUE (allFinite (out));
+            const auto worst = worstDb (out, c.rate);
+            if (c.block == 512)
+                std::cout << m.what << ": worst 10 ms " << juce::String (worst, 1) << " dB\n";
+            EXPECT_LE (worst, allowedDb)
+                << m.what << " at " << c.rate << " Hz, blocks of " << (c.block > 0 ? std::to_string (c.block) : "uneven sizes");
+        }
+    }
 }
 
 TEST (Automation, NothingMovingLeavesOnlyTheTonesOwnFloor)

@@ -11,6 +11,7 @@
 #include "dsp/Ducker.h"
 #include "dsp/PlateReverb.h"
 #include "dsp/ReverbEngine.h"
+#include "processor/NoteValue.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,12 @@ ReverbParams randomEngineSettings (std::mt19937& rng)
     p.modRateHz = 0.05f + 9.95f * unit (rng);
     p.lowCutHz = 20.0f + 980.0f * unit (rng);
     p.highCutHz = 1000.0f + 19000.0f * unit (rng);
+    // A third of the time in time with a tempo, up to the line's two seconds and past.
+    if (unit (rng) < 0.33f)
+    {
+        p.preDelayQuarterNotes = NoteValue::at ((int) (unit (rng) * NoteValue::count)).quarterNotes();
+        p.tempoBpm = 25.0 + 175.0 * unit (rng);
+    }
     return p;
 }
 } // namespace
@@ -221,9 +228,11 @@ TEST (BlockProcessing, EngineMatchesThePerSampleReferenceIncludingTheEndOfATail)
                 auto p = randomEngineSettings (rng);
                 if (start >= signalLength)
                 {
-                    // Let the tail die: a short decay, and allpasses that ring less.
+                    // Let the tail die: a short decay, allpasses that ring less, and no
+                    // predelay past the knob's, which would sound the signal again.
                     p.decaySeconds = 0.1f;
                     p.diffusion = 0.2f;
+                    p.preDelayQuarterNotes = 0.0;
                 }
                 engine.setParameters (p);
                 reference.setParameters (p);

@@ -78,14 +78,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         juce::ParameterID { ParamIDs::predelayNote, 2 }, "Pre-Delay Note", notes, NoteValue::defaultIndex,
         juce::AudioParameterChoiceAttributes().withValueFromStringFunction ([] (const juce::String& text)
         {
-            // The short text or the words; a text that names no note keeps the choice
-            // where a host's number would put it.
+            // The short text or the words; otherwise a choice's number, read as every
+            // parameter reads typed text (no number at all is 0).
             const auto index = NoteValue::indexOf (text.trim());
             if (index >= 0)
                 return (float) index;
             const auto number = readLeadingNumber (text);
-            return std::isnan (number) ? (float) NoteValue::defaultIndex
-                                       : (float) juce::jlimit (0.0, (double) (NoteValue::count - 1), std::round (number));
+            return std::isnan (number) ? 0.0f : (float) juce::jlimit (0.0, (double) (NoteValue::count - 1), std::round (number));
         })));
 
     return layout;
