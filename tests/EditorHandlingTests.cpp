@@ -223,12 +223,17 @@ TEST (EditorHandling, TabWalksTheControlsInReadingOrder)
     e->getUndoButton().press();
     ASSERT_TRUE (e->getUndoButton().isEnabled() && e->getRedoButton().isEnabled());
 
-    // The header's controls from left to right, the knobs panel by panel, the switch.
+    // The header's controls from left to right, the knobs panel by panel with the sync
+    // switch straight after the Pre-Delay knob, then the ducking switch.
     std::vector<juce::Component*> expected { &e->getPreviousPresetButton(), &e->getPresetBox(), &e->getNextPresetButton(),
                                              &e->getPresetMenuButton(), &e->getUndoButton(), &e->getRedoButton(),
                                              &e->getCompareButton(), &e->getCopyButton() };
     for (auto* knob : allKnobs (*e))
+    {
         expected.push_back (knob);
+        if (knob == &e->getPreDelayKnob())
+            expected.push_back (&e->getSyncSwitch());
+    }
     expected.push_back (&e->getDuckSwitch());
 
     // The walk Tab and Shift-Tab take, from the framework's own traverser.
@@ -365,4 +370,62 @@ TEST (EditorHandling, EveryControlHasATooltipAndTheSpectrumNone)
     EXPECT_EQ (dynamic_cast<juce::TooltipClient*> (&e->getSpectrum()), nullptr);
     ASSERT_NE (e->getTooltipWindow(), nullptr);
     EXPECT_EQ (e->getTooltipWindow()->getParentComponent(), e.get());
+}
+
+TEST (EditorHandling, WithSyncOnThePreDelayKnobStepsThroughTheNoteValues)
+{
+    EmberluneAudioProcessor p;
+    auto e = openEditor (p);
+    auto& knob = e->getPreDelayKnob();
+    auto& sync = e->getSyncSwitch();
+    // What a screen reader hears, from the handler the knob gives it (made here, as it
+    // is only made for a knob in a window otherwise).
+    const auto accessibleValue = [&knob]
+    {
+        const auto handler = knob.createAccessibilityHandler();
+        return handler != nullptr && handler->getValueInterface() != nullptr
+                   ? handler->getValueInterface()->getCurrentValueAsString() : juce::String ("(none)");
+    };
+
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "20.0 ms");
+    EXPECT_EQ (accessibleValue(), "20.0 ms");
+
+    // A click on the switch: the knob shows the note, 1/16 to start with, and steps by
+    // notes, as one gesture each; its tooltip and a screen reader also hear the
+    // milliseconds at the tempo (120 BPM with no host playing).
+    sync.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (getParam (p, ParamIDs::predelaySync), 1.0f);
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "1/16");
+    EXPECT_EQ (knob.getTitle(), "Pre-Delay Note");
+    {
+        GestureRecorder host (p);
+        knob.step (1.0);
+        EXPECT_EQ (host.heard(), "begin predelayNote, set predelayNote, end predelayNote");
+    }
+    EXPECT_EQ (getParam (p, ParamIDs::predelayNote), 7.0f);
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "1/8 T");
+    EXPECT_EQ (accessibleValue(), "1/8 T, 166.7 ms at 120 BPM");
+    EXPECT_TRUE (knob.getTooltip().endsWith ("1/8 T, 166.7 ms at 120 BPM.")) << knob.getTooltip();
+    knob.step (KnobSlider::pageSteps);
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "1/16 D") << "Page Up is one note further";
+
+    // The host's tempo moves the milliseconds the next tick shows.
+    p.tempoBpm.store (90.0);
+    e->timerCallback();
+    EXPECT_EQ (accessibleValue(), "1/16 D, 250.0 ms at 90 BPM");
+
+    // Typing a note by its name; the milliseconds stay as they were.
+    valueBox (knob)->setText ("1/4", juce::sendNotificationSync);
+    EXPECT_EQ (getParam (p, ParamIDs::predelayNote), 12.0f);
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::predelay), 20.0f);
+
+    // The host's automation turns sync off: the knob is milliseconds again, and moving
+    // it moves them, not the note.
+    setParam (p, ParamIDs::predelaySync, 0.0f);
+    EXPECT_FALSE (sync.getToggleState());
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "20.0 ms");
+    EXPECT_EQ (knob.getTitle(), "Pre-Delay");
+    knob.step (1.0);
+    EXPECT_GT (getParam (p, ParamIDs::predelay), 20.0f);
+    EXPECT_EQ (getParam (p, ParamIDs::predelayNote), 12.0f);
 }

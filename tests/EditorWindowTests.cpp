@@ -346,6 +346,16 @@ TEST (EditorWindow, Render)
         EXPECT_EQ (image.getPixelAt (w / 2, h - 3), Palette::background);
     }
 
+    // The pre-delay in time with the song, at the smallest size, where room is least.
+    setParam (p, ParamIDs::predelaySync, 1.0f);
+    setParam (p, ParamIDs::predelayNote, 11.0f);
+    e->timerCallback();
+    e->setSize (620, 500);
+    savePng (render (*e), "editor-sync-620x500");
+    EXPECT_EQ (e->getPreDelayKnob().getTextFromValue (e->getPreDelayKnob().getValue()), "1/8 D");
+    setParam (p, ParamIDs::predelaySync, 0.0f);
+    e->timerCallback();
+
     // The save dialog over the editor, with what it says to a name it refuses.
     e->setSize (720, 600);
     e->askToSavePreset();

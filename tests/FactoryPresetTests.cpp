@@ -164,11 +164,33 @@ TEST (FactoryPresets, ApplyingNotifiesTheHostOnceWithOneGesturePerParameter)
     applyFactoryPreset (p.apvts, preset);
     p.removeListener (&ear);
 
+    // The twelve values, then the pre-delay's sync, switched off.
     std::vector<int> expected;
     for (const auto& [id, value] : preset.values())
         expected.push_back (indexOf (p, id));
+    expected.push_back (indexOf (p, ParamIDs::predelaySync));
 
     EXPECT_EQ (ear.begun, expected);
     EXPECT_EQ (ear.ended, expected);
     EXPECT_EQ (ear.changed, expected);
+}
+
+TEST (FactoryPresets, SwitchTheTempoSyncOffSoThatEachSoundsAsDesigned)
+{
+    // Loaded over a synced pre-delay, a preset turns the sync off and plays its own
+    // milliseconds; the note stays where the user left it, for the next time. Sync
+    // switched on again makes the settings a preset no longer matches.
+    EmberluneAudioProcessor p;
+    setParam (p, ParamIDs::predelaySync, 1.0f);
+    setParam (p, ParamIDs::predelayNote, 11.0f);
+    for (size_t i = 0; i < getFactoryPresets().size(); ++i)
+    {
+        const auto& preset = getFactoryPresets()[i];
+        setParam (p, ParamIDs::predelaySync, 1.0f);
+        EXPECT_FALSE (presetMatches (p.apvts, preset)) << preset.name;
+        applyFactoryPreset (p.apvts, preset);
+        EXPECT_EQ (getParam (p, ParamIDs::predelaySync), 0.0f) << preset.name;
+        EXPECT_EQ (getParam (p, ParamIDs::predelayNote), 11.0f) << preset.name;
+        EXPECT_EQ (findMatchingFactoryPreset (p.apvts), (int) i) << preset.name;
+    }
 }

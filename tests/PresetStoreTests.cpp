@@ -117,7 +117,8 @@ TEST_F (PresetFolder, SavedPresetListsLoadsAndMatchesWithoutTouchingMixOrTheSwit
     ASSERT_TRUE (result.ok()) << result.message;
     ASSERT_EQ (listedNames(), juce::StringArray { "Wide Plate" });
 
-    // Small and readable: the plug-in, the version and the twelve sound parameters by ID.
+    // Small and readable: the plug-in, the version and the sound parameters by ID: the
+    // twelve of a factory preset, then the pre-delay's sync and note.
     const auto text = folder.getChildFile ("Wide Plate.emberlune-preset").loadFileAsString();
     EXPECT_TRUE (text.contains ("\"plugin\": \"Emberlune\"")) << text;
     EXPECT_TRUE (text.contains ("\"version\": \"" EMBERLUNE_VERSION "\"")) << text;
@@ -126,11 +127,13 @@ TEST_F (PresetFolder, SavedPresetListsLoadsAndMatchesWithoutTouchingMixOrTheSwit
     EXPECT_TRUE (text.contains ("\"duckThreshold\": -22.5,")) << text;
     EXPECT_FALSE (text.contains ("mix")) << text;
     EXPECT_FALSE (text.contains ("duckEnabled")) << text;
-    EXPECT_LT (text.length(), 600);
+    EXPECT_TRUE (text.contains ("\"predelaySync\": 0,")) << text;
+    EXPECT_TRUE (text.contains ("\"predelayNote\": 6\n")) << text;
+    EXPECT_LT (text.length(), 650);
 
     const auto& preset = store.getPresets().front();
     ASSERT_TRUE (preset.isUsable()) << preset.problem;
-    EXPECT_EQ (preset.values.size(), 12u);
+    EXPECT_EQ (preset.values.size(), 14u);
 
     // Loaded into another instance with its own balance and switch.
     EmberluneAudioProcessor target;
@@ -389,6 +392,44 @@ TEST_F (PresetFolder, UnknownIdsAreIgnoredMissingOnesKeptAndValuesLimitedToTheir
     }
 }
 
+TEST_F (PresetFolder, TheTempoSyncIsSavedAndAFileFromBeforeItTurnsItOff)
+{
+    // Saved with the pre-delay on a dotted eighth, it loads so into another instance.
+    EmberluneAudioProcessor source;
+    setParam (source, ParamIDs::predelaySync, 1.0f);
+    setParam (source, ParamIDs::predelayNote, 11.0f);
+    ASSERT_TRUE (store.save ("Synced", source.apvts, false).ok());
+
+    // A file saved before the pre-delay could follow the tempo holds neither.
+    write ("Before Sync", R"({
+  "plugin": "Emberlune",
+  "version": "1.0.0",
+  "parameters": {
+    "decay": 3.2,
+    "predelay": 45
+  }
+})");
+    store.rescan();
+
+    EmberluneAudioProcessor p;
+    applyUserPreset (p.apvts, *store.find ("Synced"));
+    EXPECT_EQ (getParam (p, ParamIDs::predelaySync), 1.0f);
+    EXPECT_EQ (getParam (p, ParamIDs::predelayNote), 11.0f);
+    EXPECT_TRUE (userPresetMatches (p.apvts, *store.find ("Synced")));
+
+    const auto& before = *store.find ("Before Sync");
+    ASSERT_TRUE (before.isUsable()) << before.problem;
+    EXPECT_FALSE (userPresetMatches (p.apvts, before));
+    applyUserPreset (p.apvts, before);
+    EXPECT_EQ (getParam (p, ParamIDs::predelaySync), 0.0f);
+    EXPECT_EQ (getParam (p, ParamIDs::predelayNote), 6.0f);
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::predelay), 45.0f);
+    EXPECT_TRUE (userPresetMatches (p.apvts, before));
+    // Sync on again: that is no longer the preset.
+    setParam (p, ParamIDs::predelaySync, 1.0f);
+    EXPECT_FALSE (userPresetMatches (p.apvts, before));
+}
+
 TEST_F (PresetFolder, AFileFromANewerVersionLoadsWhatItCan)
 {
     write ("From The Future", R"({
@@ -430,7 +471,8 @@ TEST_F (PresetFolder, ValuesAreWrittenAsShownAndLoadBackToTheBit)
         ASSERT_TRUE (store.save ("Defaults", defaults.apvts, false).ok());
         const auto text = folder.getChildFile ("Defaults.emberlune-preset").loadFileAsString();
         for (const auto* line : { "\"damping\": 30,", "\"modRate\": 0.5,", "\"decay\": 2,", "\"predelay\": 20,",
-                                  "\"highCut\": 12000,", "\"duckThreshold\": -40,", "\"duckRelease\": 250\n" })
+                                  "\"highCut\": 12000,", "\"duckThreshold\": -40,", "\"duckRelease\": 250,",
+                                  "\"predelaySync\": 0,", "\"predelayNote\": 6\n" })
             EXPECT_TRUE (text.contains (line)) << line << " in\n" << text;
     }
     ASSERT_TRUE (store.remove ("Defaults").ok());

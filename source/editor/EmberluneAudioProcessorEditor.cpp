@@ -6,6 +6,7 @@
 #include "ParameterMenu.h"
 
 #include "processor/FactoryPresets.h"
+#include "processor/NoteValue.h"
 #include "processor/ParamIDs.h"
 
 namespace
@@ -33,6 +34,8 @@ constexpr ControlDescription controlDescriptions[] {
     { ParamIDs::duckAttack,    "How fast the reverb goes down once the input passes the threshold." },
     { ParamIDs::duckRelease,   "How fast the reverb comes back once the input falls below the threshold." },
     { ParamIDs::duckEnabled,   "Turns the ducking on or off: the reverb steps back while the input plays." },
+    { ParamIDs::predelaySync,  "Times the pre-delay to a note value at the song's tempo." },
+    { ParamIDs::predelayNote,  "Gap between the dry sound and the start of the reverb, as a note value at the song's tempo." },
 };
 // The shortcut keys as this system names them.
 #if JUCE_MAC
@@ -190,6 +193,22 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     duckSwitch.setTooltip (describeControl (ParamIDs::duckEnabled));
     addAndMakeVisible (duckSwitch);
 
+    syncSwitchAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        processorRef.apvts, ParamIDs::predelaySync, syncSwitch);
+    syncSwitch.setButtonText ("Sync");
+    syncSwitch.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    if (auto* param = processorRef.apvts.getParameter (ParamIDs::predelaySync))
+    {
+        syncSwitch.setParameter (param);
+        syncSwitch.setTitle (param->getName (64));
+    }
+    syncSwitch.setTooltip (describeControl (ParamIDs::predelaySync));
+    // However it changes (a click, the host's automation, a preset, undo), the knob follows.
+    syncSwitch.onStateChange = [this] { updatePreDelayKnob(); };
+    addAndMakeVisible (syncSwitch);
+    getPreDelayKnob().onValueChange = [this] { updatePreDelayKnob(); };
+    updatePreDelayKnob();
+
     // Tab walks the controls in reading order: the header's from left to right, the
     // knobs panel by panel, then the switch.
     auto focusOrder = 0;
@@ -197,9 +216,16 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
              &previousButton, &presetBox, &nextButton, &presetMenuButton, &undoButton, &redoButton,
              &compareButton, &copyButton })
         control->setExplicitFocusOrder (++focusOrder);
+    // The sync switch comes straight after the knob it belongs to.
     for (auto* group : { &reverbKnobs, &modulationKnobs, &toneKnobs, &duckingKnobs })
+    {
         for (auto& knob : *group)
+        {
             knob->slider.setExplicitFocusOrder (++focusOrder);
+            if (&knob->slider == &getPreDelayKnob())
+                syncSwitch.setExplicitFocusOrder (++focusOrder);
+        }
+    }
     duckSwitch.setExplicitFocusOrder (++focusOrder);
 
     // The editor takes the focus when its window does, so that no control shows a ring
@@ -234,6 +260,8 @@ EmberluneAudioProcessorEditor::~EmberluneAudioProcessorEditor()
 
     presetBox.onPopup = nullptr;
     processorRef.history.onChange = nullptr;
+    syncSwitch.onStateChange = nullptr;
+    getPreDelayKnob().onValueChange = nullptr;
     cancelPendingUpdate();
 
     // Closed while the mouse still holds a knob: the host hears the gesture end while the
@@ -276,7 +304,7 @@ void EmberluneAudioProcessorEditor::addKnob (const char* parameterId, const juce
         slider.setTitle (param->getName (64));
         slider.textFromValueFunction = [param] (double value)
         {
-            return param->getText (param->convertTo0to1 ((float) value), 0) + " " + param->getLabel();
+            return (param->getText (param->convertTo0to1 ((float) value), 0) + " " + param->getLabel()).trimEnd();
         };
         slider.updateText();
     }
@@ -349,6 +377,13 @@ void EmberluneAudioProcessorEditor::resized()
     layoutRow (bottomRow, tonePanel, toneKnobs, duckingPanel, duckingKnobs);
 
     duckSwitch.setBounds (duckingPanel.getSwitchBounds() + duckingPanel.getPosition());
+
+    // The sync switch in the Reverb panel's title strip, over the Pre-Delay knob: its LED
+    // and its word centred on the knob's column.
+    const auto& preDelayCaption = reverbKnobs[preDelayKnobIndex]->caption;
+    constexpr int syncWidth = 62;
+    syncSwitch.setBounds (preDelayCaption.getBounds().getCentreX() - syncWidth / 2, reverbPanel.getY(),
+                          syncWidth, SectionPanel::titleHeight);
 }
 
 void EmberluneAudioProcessorEditor::layoutHeader (juce::Rectangle<int> headerArea)
@@ -438,6 +473,56 @@ void EmberluneAudioProcessorEditor::timerCallback()
     syncPresetBox();
     updateDuckingControls();
     updateHistoryControls();
+    // The tempo may have moved, and with it a note's milliseconds.
+    updatePreDelayKnob();
+}
+
+juce::String EmberluneAudioProcessorEditor::describeNote (double index) const
+{
+    const auto& note = NoteValue::at (juce::roundToInt (index));
+    const auto bpm = processorRef.tempoBpm.load();
+    return juce::String (note.text) + ", " + juce::String (note.milliseconds (bpm), 1) + " ms at "
+         + juce::String (bpm, bpm == std::round (bpm) ? 0 : 1) + " BPM";
+}
+
+void EmberluneAudioProcessorEditor::updatePreDelayKnob()
+{
+    auto& knob = *reverbKnobs[preDelayKnobIndex];
+    auto& slider = knob.slider;
+    const auto synced = syncSwitch.getToggleState();
+
+    if (synced != preDelayShowsNote)
+    {
+        // A drag in progress ends with the parameter it began on. The new attachment sets
+        // the knob's value, which comes back here: by then it is settled.
+        slider.finishDrag();
+        preDelayShowsNote = synced;
+        const auto* id = synced ? ParamIDs::predelayNote : ParamIDs::predelay;
+        knob.attachment.reset();
+        knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processorRef.apvts, id, slider);
+        if (auto* param = processorRef.apvts.getParameter (id))
+        {
+            slider.setParameter (param);
+            slider.setTitle (param->getName (64));
+            slider.textFromValueFunction = [param] (double value)
+            {
+                return (param->getText (param->convertTo0to1 ((float) value), 0) + " " + param->getLabel()).trimEnd();
+            };
+            slider.updateText();
+        }
+        slider.describeValue = synced ? std::function<juce::String (double)> ([this] (double v) { return describeNote (v); })
+                                      : nullptr;
+        slider.repaint();
+    }
+
+    const auto tooltip = synced ? describeControl (ParamIDs::predelayNote) + " " + describeNote (slider.getValue()) + "."
+                                : describeControl (ParamIDs::predelay);
+    if (tooltip != preDelayTooltip)
+    {
+        preDelayTooltip = tooltip;
+        slider.setTooltip (tooltip);
+        knob.caption.setTooltip (tooltip);
+    }
 }
 
 void EmberluneAudioProcessorEditor::handleAsyncUpdate()

@@ -20,7 +20,7 @@
 
 /** The plug-in window: header with the preset browser (selector, arrows, menu), undo and
     redo and the A/B compare, the spectrum display, and two rows of panels holding
-    thirteen knobs and the ducking switch. Members are declared
+    thirteen knobs, the pre-delay's sync switch and the ducking switch. Members are declared
     so that destruction in reverse is safe: the look and feel outlives every component,
     and every attachment goes before its control. */
 class EmberluneAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -117,6 +117,10 @@ public:
     const KnobGroup& getToneKnobs() const noexcept       { return toneKnobs; }
     const KnobGroup& getDuckingKnobs() const noexcept    { return duckingKnobs; }
     SwitchButton& getDuckSwitch() noexcept          { return duckSwitch; }
+    /** The pre-delay's "Sync" switch, in the Reverb panel's title strip above its knob. */
+    SwitchButton& getSyncSwitch() noexcept          { return syncSwitch; }
+    /** The Pre-Delay knob: milliseconds, or with sync on the note value. */
+    KnobSlider& getPreDelayKnob() noexcept          { return reverbKnobs[preDelayKnobIndex]->slider; }
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
 
     /** The one-sentence tooltip of the control for a parameter (or of the preset
@@ -137,6 +141,11 @@ private:
     void syncPresetBox (bool force = false);
     void handleAsyncUpdate() override;
     void updateDuckingControls();
+    /** Attaches the Pre-Delay knob to the milliseconds or, with sync on, to the note
+        value, and words its tooltip and accessible value for the tempo of the moment. */
+    void updatePreDelayKnob();
+    /** The note and its milliseconds at the current tempo: "1/8 D, 375.0 ms at 120 BPM". */
+    juce::String describeNote (double index) const;
     void updateHistoryControls();
     void layoutHeader (juce::Rectangle<int> headerArea);
     void loadPresetById (int itemId);
@@ -163,6 +172,12 @@ private:
     KnobGroup reverbKnobs, modulationKnobs, toneKnobs, duckingKnobs;
     WithHover<SwitchButton> duckSwitch;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> duckSwitchAttachment;
+    WithHover<SwitchButton> syncSwitch;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> syncSwitchAttachment;
+    static constexpr size_t preDelayKnobIndex = 2;
+    // What the Pre-Delay knob is attached to and says, as last set.
+    bool preDelayShowsNote = false;
+    juce::String preDelayTooltip;
     AboutPanel aboutPanel;
     PresetDialog presetDialog;
     // The name the save dialog last asked about replacing.

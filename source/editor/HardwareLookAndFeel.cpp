@@ -70,6 +70,16 @@ void HardwareLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
 
     g.fillEllipse (lx, ly, 10.0f, 10.0f);
 
+    // A switch with a word has it beside the LED.
+    if (button.getButtonText().isNotEmpty())
+    {
+        g.setColour (hovered || button.getToggleState() ? Palette::textPrimary : Palette::textSecondary);
+        g.setFont (emberlune::makeFont (11.5f, juce::Font::bold));
+        g.drawText (button.getButtonText(), juce::Rectangle<float> (lx + 16.0f, bounds.getY(), std::max (0.0f, bounds.getRight() - lx - 16.0f),
+                                                                    bounds.getHeight()),
+                    juce::Justification::centredLeft, false);
+    }
+
     // Around the housing, which is 15 px across.
     if (isFocusRingVisible (button))
     {

@@ -255,3 +255,62 @@ void KnobSlider::enablementChanged()
     juce::Slider::enablementChanged();
     keepValueBoxOutOfTheTabOrder();
 }
+
+namespace
+{
+/** The framework's slider handler, but for the value's text, which the knob may word
+    more fully than its value box does. */
+class KnobAccessibilityHandler : public juce::AccessibilityHandler
+{
+public:
+    explicit KnobAccessibilityHandler (KnobSlider& knobToWrap)
+        : juce::AccessibilityHandler (knobToWrap, juce::AccessibilityRole::slider, juce::AccessibilityActions {},
+                                      juce::AccessibilityHandler::Interfaces { std::make_unique<Value> (knobToWrap) }),
+          knob (knobToWrap)
+    {
+    }
+
+    juce::String getHelp() const override { return knob.getTooltip(); }
+
+private:
+    class Value : public juce::AccessibilityValueInterface
+    {
+    public:
+        explicit Value (KnobSlider& k) : knob (k) {}
+
+        bool isReadOnly() const override { return false; }
+        double getCurrentValue() const override { return knob.getValue(); }
+
+        void setValue (double newValue) override
+        {
+            // One gesture, as a drag is.
+            juce::Slider::ScopedDragNotification drag (knob);
+            knob.setValue (newValue, juce::sendNotificationSync);
+        }
+
+        juce::String getCurrentValueAsString() const override
+        {
+            return knob.describeValue != nullptr ? knob.describeValue (getCurrentValue()) : knob.getTextFromValue (getCurrentValue());
+        }
+
+        void setValueAsString (const juce::String& newValue) override { setValue (knob.getValueFromText (newValue)); }
+
+        AccessibleValueRange getRange() const override
+        {
+            const auto interval = knob.getInterval();
+            return { { knob.getMinimum(), knob.getMaximum() },
+                     interval != 0.0 ? interval : (knob.getMaximum() - knob.getMinimum()) * 0.01 };
+        }
+
+    private:
+        KnobSlider& knob;
+    };
+
+    KnobSlider& knob;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> KnobSlider::createAccessibilityHandler()
+{
+    return std::make_unique<KnobAccessibilityHandler> (*this);
+}

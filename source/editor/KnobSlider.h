@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <optional>
 
 /** A rotary knob with the handling people bring from other plug-ins:
@@ -25,6 +26,10 @@ public:
 
     KnobSlider();
     ~KnobSlider() override;
+
+    /** What a screen reader hears as the knob's value, where it says more than the value
+        box shows (a note value's milliseconds, say); unset, the value box's text. */
+    std::function<juce::String (double)> describeValue;
 
     /** The parameter the knob is attached to, for the right-click menu. */
     void setParameter (const juce::AudioProcessorParameter* parameterToUse) noexcept { parameter = parameterToUse; }
@@ -51,6 +56,7 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void lookAndFeelChanged() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void enablementChanged() override;
 
 private:

@@ -42,7 +42,7 @@ const std::vector<FactoryPreset>& getFactoryPresets()
 void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset)
 {
     // Each parameter gets its own gesture: hosts record one automation point each.
-    for (const auto& [id, value] : preset.values())
+    const auto set = [&state] (const char* id, float value)
     {
         if (auto* param = state.getParameter (id))
         {
@@ -50,7 +50,12 @@ void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const Factor
             param->setValueNotifyingHost (param->convertTo0to1 (value));
             param->endChangeGesture();
         }
-    }
+    };
+
+    for (const auto& [id, value] : preset.values())
+        set (id, value);
+    for (const auto& [id, value] : FactoryPreset::fixedValues)
+        set (id, value);
 }
 
 bool parameterMatchesValue (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, float value)
@@ -70,6 +75,10 @@ bool parameterMatchesValue (juce::AudioProcessorValueTreeState& state, const juc
 bool presetMatches (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset)
 {
     for (const auto& [id, value] : preset.values())
+        if (! parameterMatchesValue (state, id, value))
+            return false;
+
+    for (const auto& [id, value] : FactoryPreset::fixedValues)
         if (! parameterMatchesValue (state, id, value))
             return false;
 

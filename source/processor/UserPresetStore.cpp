@@ -1,6 +1,7 @@
 #include "UserPresetStore.h"
 
 #include "FactoryPresets.h"
+#include "NoteValue.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -25,8 +26,17 @@ std::vector<juce::String> soundParameterIds()
     std::vector<juce::String> ids;
     for (const auto& [id, value] : FactoryPreset {}.values())
         ids.emplace_back (id);
+    ids.emplace_back (ParamIDs::predelaySync);
+    ids.emplace_back (ParamIDs::predelayNote);
     return ids;
 }
+
+/** What a file from before the pre-delay could follow the tempo means: no sync, and
+    the note the choice starts at. */
+const std::pair<const char*, float> valuesBeforeSync[] {
+    { ParamIDs::predelaySync, 0.0f },
+    { ParamIDs::predelayNote, (float) NoteValue::defaultIndex },
+};
 
 juce::String quoted (const juce::String& s)
 {
@@ -557,6 +567,10 @@ UserPreset UserPresetStore::parse (const juce::String& name, const void* data, s
 
     if (preset.values.empty())
         return unusable (preset, "the file holds none of Emberlune's settings");
+
+    for (const auto& [id, value] : valuesBeforeSync)
+        if (! parameters.hasProperty (id))
+            preset.values.emplace_back (id, value);
 
     return preset;
 }

@@ -12,7 +12,9 @@ struct UserPreset
     juce::String name;
     juce::File file;
     /** (parameter ID, plain value) for each sound parameter the file holds, in the order
-        factory presets apply theirs. Parameters the file leaves out keep their values. */
+        factory presets apply theirs, then the pre-delay's sync and note. Parameters the
+        file leaves out keep their values, but for those two: a file from before the
+        pre-delay could follow the tempo has it off, at the note the choice starts at. */
     std::vector<std::pair<juce::String, float>> values;
     /** Empty when the preset can be used; otherwise what is wrong with its file. */
     juce::String problem;
@@ -60,7 +62,8 @@ public:
         bool ok() const noexcept { return outcome == Outcome::done; }
     };
 
-    /** Saves the twelve sound parameters under a name. An existing preset of that name
+    /** Saves the sound parameters (the twelve of a factory preset, the pre-delay's sync
+        and note) under a name. An existing preset of that name
         is replaced only when asked. The file is written aside and then renamed over the
         old one, so a failure at any point leaves the old preset whole. */
     Result save (const juce::String& name, juce::AudioProcessorValueTreeState& state, bool replaceExisting);
