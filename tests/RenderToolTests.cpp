@@ -160,6 +160,48 @@ TEST_F (RenderTool, AppendsTheTail)
     }
 }
 
+TEST_F (RenderTool, APredelayInTimeWithTheBpmGiven)
+{
+    // A click, rendered with no predelay, then with a dotted eighth at 92 BPM and at the
+    // default 120: the reverb starts that much later, to the sample; the tail makes room.
+    juce::WavAudioFormat wav;
+    {
+        juce::AudioBuffer<float> click (1, 4800);
+        click.clear();
+        click.setSample (0, 100, 0.9f);
+        auto stream = std::make_unique<juce::FileOutputStream> (dir.getChildFile ("click.wav"));
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 24, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (click, 0, 4800);
+    }
+
+    const auto onset = [this] (const juce::StringArray& extra, const juce::String& expectedLine)
+    {
+        juce::StringArray args { path ("click.wav"), path ("out.wav"), "--force", "--float", "--mix", "100",
+                                 "--set", "duckEnabled=off", "--set", "predelay=0" };
+        args.addArray (extra);
+        const auto run = render (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains (expectedLine)) << run.output;
+        const auto out = read ("out.wav", 48000.0);
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            if (out.getSample (0, i) != 0.0f || out.getSample (1, i) != 0.0f)
+                return std::pair { i, out.getNumSamples() };
+        return std::pair { -1, out.getNumSamples() };
+    };
+
+    const auto [plain, plainLength] = onset ({}, "Rendered");
+    ASSERT_GT (plain, 0);
+    const auto [at92, length92] = onset ({ "--set", "predelaySync=on", "--set", "predelayNote=1/8 D", "--bpm", "92" },
+                                         "pre-delay 1/8 D at 92 BPM (489.1 ms)");
+    const auto [at120, length120] = onset ({ "--set", "predelaySync=on", "--set", "predelayNote=1/8 dotted" },
+                                           "pre-delay 1/8 D at 120 BPM (375.0 ms)");
+    EXPECT_EQ (at92 - plain, 23478); // 48000 * 60 / 92 * 3/4 = 23478.26
+    EXPECT_EQ (at120 - plain, 18000);
+    EXPECT_EQ (length92, 4800 + (int) std::ceil ((2.0 + 0.75 * 60.0 / 92.0) * 48000.0));
+    EXPECT_EQ (plainLength, 4800 + (int) std::ceil (2.2 * 48000.0));
+}
+
 TEST_F (RenderTool, ErrorsSayWhatWasWrongAndWriteNothing)
 {
     juce::WavAudioFormat wav;
@@ -186,6 +228,12 @@ TEST_F (RenderTool, ErrorsSayWhatWasWrongAndWriteNothing)
         { { path ("in.wav"), path ("out.wav"), "--set", "decay=long" }, 1, "decay expects a number" },
         { { path ("in.wav"), path ("out.wav"), "--mix", "lots" }, 1, "mix expects a number" },
         { { path ("in.wav"), path ("out.wav"), "--set", "duckEnabled=maybe" }, 1, "expects on or off" },
+        { { path ("in.wav"), path ("out.wav"), "--set", "predelaySync=sometimes" }, 1, "predelaySync expects on or off" },
+        { { path ("in.wav"), path ("out.wav"), "--set", "predelayNote=1/7" }, 1, "predelayNote expects a note value (1/64, 1/32 T," },
+        { { path ("in.wav"), path ("out.wav"), "--set", "predelayNot=1/8" }, 1, "'predelayNote'" },
+        { { path ("in.wav"), path ("out.wav"), "--bpm", "fast" }, 2, "--bpm expects a tempo in beats per minute" },
+        { { path ("in.wav"), path ("out.wav"), "--bpm", "0" }, 2, "--bpm expects" },
+        { { path ("in.wav"), path ("out.wav"), "--bpm" }, 2, "--bpm needs a value" },
         { { path ("in.wav"), path ("no/such/folder/out.wav") }, 1, "does not exist" },
         { { path ("in.wav"), path ("in.wav"), "--force" }, 1, "overwrite the input" },
         { { path ("in.wav"), path ("out.wav"), "--tail", "-1" }, 2, "--tail expects" },
@@ -401,7 +449,10 @@ TEST_F (RenderTool, ListDemoSnapshotAndNoProgressBarWhenNotATerminal)
     for (auto* text : { "mix", "decay", "damping", "predelay", "diffusion", "modDepth", "modRate", "lowCut", "highCut",
                         "duckDepth", "duckThreshold", "duckAttack", "duckRelease", "duckEnabled",
                         "Default", "Gentle Piano", "Vocal Plate", "Ballad Vocal", "Acoustic Guitar",
-                        "Snare Plate", "Drum Room", "Dark Hall", "Ducked Bloom", "Ambient Wash", "0.10 to 30.00" })
+                        "Snare Plate", "Drum Room", "Dark Hall", "Ducked Bloom", "Ambient Wash", "0.10 to 30.00",
+                        "predelaySync   Pre-Delay Sync  off / on              Off",
+                        "predelayNote   Pre-Delay Note  1/64 to 1/4           1/16",
+                        "1/64, 1/32 T, 1/64 D, 1/32, 1/16 T, 1/32 D, 1/16, 1/8 T, 1/16 D, 1/8, 1/4 T, 1/8 D, 1/4" })
         EXPECT_TRUE (run.output.contains (text)) << text;
 
     // The demo lasts longer than the progress bar's threshold; standard error is a pipe.

@@ -403,13 +403,18 @@ void EmberluneAudioProcessor::pushAnalysis (const float* left, const float* righ
 
 double EmberluneAudioProcessor::getTailLengthSeconds() const
 {
+    return getTailLengthSeconds (tempoBpm.load());
+}
+
+double EmberluneAudioProcessor::getTailLengthSeconds (double bpm) const
+{
     // The decay after the longest predelay the settings can give: the knob's, or the
-    // note's at the tempo of the last block.
+    // note's at the tempo.
     auto preDelaySeconds = ReverbEngine::maxPreDelaySeconds;
     if (predelaySyncValue->load() > 0.5f)
         preDelaySeconds = std::min (ReverbEngine::maxSyncedPreDelaySeconds,
                                     std::max (preDelaySeconds, 0.001 * NoteValue::at ((int) predelayNoteValue->load())
-                                                                           .milliseconds (tempoBpm.load())));
+                                                                           .milliseconds (bpm)));
     return (double) decayValue->load() + preDelaySeconds;
 }
 

@@ -33,7 +33,10 @@ public:
     /** The host's bypass: the reverb runs on as ever, and the output crossfades to the
         dry input over `bypassFadeSeconds`, and back again when processing resumes. */
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    /** At the tempo the last block ran at. */
     double getTailLengthSeconds() const override;
+    /** At a tempo, for a predelay in time with it. */
+    double getTailLengthSeconds (double bpm) const;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     juce::AudioProcessorEditor* createEditor() override;

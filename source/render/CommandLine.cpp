@@ -30,7 +30,9 @@ juce::String usageText()
            "Options:\n"
            "  --preset NAME        apply a factory preset, or one saved from the plug-in (case-insensitive)\n"
            "  --preset-file FILE   apply a preset file saved from the plug-in, from anywhere\n"
-           "  --set ID=VALUE       set a parameter in its plain units, e.g. --set decay=3.5\n"
+           "  --set ID=VALUE       set a parameter in its plain units, e.g. --set decay=3.5,\n"
+           "                       a switch on or off, a note value by name: --set predelayNote=1/8D\n"
+           "  --bpm N              the song's tempo, for a pre-delay in time with it (default 120)\n"
            "  --mix PERCENT        dry/wet mix, 0 to 100\n"
            "  --key FILE           duck under FILE (a sidechain key) instead of under the input\n"
            "  --tail auto|SECONDS  reverb tail appended after the input (auto: the plug-in's own)\n"
@@ -130,7 +132,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& args)
             o.force = true;
         }
         else if (arg == "--preset" || arg == "--preset-file" || arg == "--set" || arg == "--mix" || arg == "--tail"
-                 || arg == "--block" || arg == "--snapshot" || arg == "--key")
+                 || arg == "--block" || arg == "--snapshot" || arg == "--key" || arg == "--bpm")
         {
             const auto v = value();
             if (! v.has_value())
@@ -172,6 +174,13 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& args)
                         return fail ("--tail expects 'auto' or a number of seconds (0 or more), got '" + *v + "'");
                     o.tailSeconds = *seconds;
                 }
+            }
+            else if (arg == "--bpm")
+            {
+                const auto bpm = parseNumber (*v);
+                if (! bpm.has_value() || *bpm < 1.0 || *bpm > 1000.0)
+                    return fail ("--bpm expects a tempo in beats per minute, from 1 to 1000, got '" + *v + "'");
+                o.bpm = *bpm;
             }
             else if (arg == "--block")
             {

@@ -20,6 +20,7 @@ struct RenderOptions
     std::vector<std::pair<juce::String, juce::String>> settings;
     std::optional<double> tailSeconds; // empty: the plug-in's own tail length
     int blockSize = 512;
+    double bpm = 120.0; // the song's tempo, for a predelay in time with it
     bool floatOutput = false;
     bool force = false;
     juce::String snapshotPath;

@@ -5,6 +5,7 @@
 #include "editor/EmberluneAudioProcessorEditor.h"
 #include "processor/EmberluneAudioProcessor.h"
 #include "processor/FactoryPresets.h"
+#include "processor/NoteValue.h"
 #include "processor/UserPresetStore.h"
 #include "processor/ParamIDs.h"
 
@@ -64,6 +65,14 @@ juce::String dbText (double linear)
     return juce::String (20.0 * std::log10 (linear), 1) + " dBFS";
 }
 
+juce::String noteValueList()
+{
+    juce::StringArray texts;
+    for (const auto& note : NoteValue::all())
+        texts.add (note.text);
+    return texts.joinIntoString (", ");
+}
+
 /** Sets one parameter from text the way the plug-in's value boxes read it. */
 void applySetting (EmberluneAudioProcessor& p, const juce::String& id, const juce::String& text, std::ostream& err)
 {
@@ -76,13 +85,22 @@ void applySetting (EmberluneAudioProcessor& p, const juce::String& id, const juc
         throw Failure { "unknown parameter ID " + quoted (id) + suggestion (id, ids) };
     }
 
-    if (id == ParamIDs::duckEnabled)
+    if (id == ParamIDs::duckEnabled || id == ParamIDs::predelaySync)
     {
         const auto t = text.trim().toLowerCase();
         const juce::StringArray on { "on", "true", "yes", "1" }, off { "off", "false", "no", "0" };
         if (! on.contains (t) && ! off.contains (t))
-            throw Failure { "duckEnabled expects on or off, got " + quoted (text) };
+            throw Failure { id + " expects on or off, got " + quoted (text) };
         param->setValueNotifyingHost (on.contains (t) ? 1.0f : 0.0f);
+        return;
+    }
+
+    if (id == ParamIDs::predelayNote)
+    {
+        const auto index = NoteValue::indexOf (text.trim());
+        if (index < 0)
+            throw Failure { "predelayNote expects a note value (" + noteValueList() + "), got " + quoted (text) };
+        param->setValueNotifyingHost (param->convertTo0to1 ((float) index));
         return;
     }
 
@@ -237,7 +255,7 @@ void listParametersAndPresets (std::ostream& out)
     for (auto* id : ParamIDs::all)
     {
         auto* param = p.apvts.getParameter (id);
-        const auto isSwitch = juce::String (id) == ParamIDs::duckEnabled;
+        const auto isSwitch = juce::String (id) == ParamIDs::duckEnabled || juce::String (id) == ParamIDs::predelaySync;
         const auto rangeText = isSwitch ? juce::String ("off / on")
                                         : param->getText (0.0f, 0) + " to " + param->getText (1.0f, 0);
         out << "  " << std::left << std::setw (15) << id << std::setw (16) << param->getName (100)
@@ -245,7 +263,10 @@ void listParametersAndPresets (std::ostream& out)
             << param->getLabel() << "\n";
     }
 
-    out << "\nFactory presets (--preset NAME; they leave mix and ducking on/off alone):\n";
+    out << "\nNote values for predelayNote, timed at --bpm (120 by default): " << noteValueList() << "\n"
+        << "  (T a triplet, D dotted; also as words: --set predelayNote=\"1/8 dotted\")\n";
+
+    out << "\nFactory presets (--preset NAME; they switch predelaySync off, and leave mix and ducking on/off alone):\n";
     for (const auto& preset : getFactoryPresets())
         out << "  " << preset.name << "\n";
 
@@ -324,7 +345,23 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
         processor.setRateAndBufferSizeDetails (sampleRate, block);
         processor.prepareToPlay (sampleRate, block);
 
-        const auto tailSeconds = o.tailSeconds.value_or (processor.getTailLengthSeconds());
+        // The song's tempo, as a host's transport tells it: stopped, so that the
+        // modulation runs as it does without a host.
+        struct TempoOnly : juce::AudioPlayHead
+        {
+            double bpm = 120.0;
+            juce::Optional<PositionInfo> getPosition() const override
+            {
+                PositionInfo info;
+                info.setBpm (bpm);
+                info.setIsPlaying (false);
+                return info;
+            }
+        } tempo;
+        tempo.bpm = o.bpm;
+        processor.setPlayHead (&tempo);
+
+        const auto tailSeconds = o.tailSeconds.value_or (processor.getTailLengthSeconds (o.bpm));
         const auto inputLength = input.getNumSamples();
         const auto tailLength = (int) std::ceil (tailSeconds * sampleRate);
         const auto totalLength = inputLength + tailLength;
@@ -456,6 +493,13 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
             << "  most ducking applied " << juce::String (mostDucking, 1) << " dB\n"
             << "  took " << juce::String (elapsed, 2) << " s, " << juce::String (elapsed > 0 ? audioSeconds / elapsed : 0.0, 1)
             << "x real time\n";
+
+        if (processor.apvts.getRawParameterValue (ParamIDs::predelaySync)->load() > 0.5f)
+        {
+            const auto& note = NoteValue::at ((int) processor.apvts.getRawParameterValue (ParamIDs::predelayNote)->load());
+            out << "  pre-delay " << note.text << " at " << juce::String (o.bpm, o.bpm == std::round (o.bpm) ? 0 : 2)
+                << " BPM (" << juce::String (note.milliseconds (o.bpm), 1) << " ms)\n";
+        }
 
         if (keyName.isNotEmpty())
             out << "  ducking keyed from " << keyName << " (" << (keyChannels == 1 ? "mono" : "stereo") << ")\n";
