@@ -412,3 +412,26 @@ TEST (Processor, EveryParameterAtItsExtremesStaysFiniteAndBounded)
         EXPECT_LT (signal.getMagnitude (0, 96000), 8.0f) << combination;
     }
 }
+
+#if defined (__GLIBC__) && ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+ #include <malloc.h>
+
+TEST (Processor, MemoryPerInstanceStaysSmallAtEveryRate)
+{
+    // What one prepared instance holds on the heap, as the allocator counts it: most of
+    // it the predelay's line, long enough for a quarter note at 30 BPM (2 s).
+    for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        // In use from the heap, and in the blocks large allocations get of their own.
+        const auto inUse = [] { const auto m = mallinfo2(); return (double) m.uordblks + (double) m.hblkhd; };
+        const auto before = inUse();
+        auto p = std::make_unique<EmberluneAudioProcessor>();
+        p->prepareToPlay (rate, 512);
+        const auto bytes = inUse() - before;
+        std::cout << "one instance prepared at " << rate << " Hz: " << juce::String (bytes / 1048576.0, 2) << " MiB\n";
+        // The line alone is 2 s of floats, rounded up to a power of two.
+        EXPECT_GT (bytes, 2.0 * rate * 4.0);
+        EXPECT_LT (bytes, 8.0 * rate * 4.0 + 1048576.0);
+    }
+}
+#endif

@@ -13,7 +13,10 @@ render of the same input with the same settings, and that the LV2 exports equal 
 VST3 exports with the same settings. A fourth session plays a steady tone through the
 VST3 with automation lanes on Pre-Delay (swept) and Decay (switched): its exports must
 be identical too, and the moves must add no click, by the energy they add above 2 kHz
-in 10 ms windows against the output's level (at most -80 dB).
+in 10 ms windows against the output's level (at most -80 dB). Two more sessions, one for
+each format, run at 100 BPM with the pre-delay in time with it on a dotted eighth: the
+reverb of a click must first sound exactly the note's length (21600 samples) later than
+our own host's render of it with no pre-delay, on every reopen.
 
 Ardour 7.3 itself corrupts its heap around an export, with or without a plug-in: it
 now and then aborts at the end of one, and now and then spoils samples of the exported
@@ -102,6 +105,31 @@ DECAY_2S = normalised(2.0, 0.1, 30.0, 0.4)
 LANES = [f"Pre-Delay@1.0:0.0,3.0:1.0", f"Decay@3.5:{DECAY_2S!r},3.5005:1.0"]
 LANES_FROM = 1.0  # where the first lane starts to move
 CLICK_LIMIT_DB = -80.0
+
+# A session at 100 BPM with the pre-delay in time with it, on a dotted eighth: 0.45 s,
+# 21600 samples. A click through the wet reverb alone; the reverb must first sound the
+# note's length later than it does with no pre-delay at all.
+SYNC_BPM = 100.0
+SYNC_NOTE = 11  # "1/8 D", of the thirteen from "1/64" (0) to "1/4" (12)
+SYNC_NOTE_SAMPLES = 21600  # 48000 * 60 / 100 * 3/4
+CLICK_AT = int(0.25 * RATE)
+UNSYNCED = with_overrides({"Mix": (1.0, 100.0), "Ducking": (0.0, 0.0), "Pre-Delay": (0.0, 0.0),
+                           "Mod Depth": (0.0, 0.0)}) + [("Pre-Delay Sync", 0.0, 0.0)]
+SYNCED = UNSYNCED[:-1] + [("Pre-Delay Sync", 1.0, 1.0), ("Pre-Delay Note", SYNC_NOTE / 12.0, float(SYNC_NOTE))]
+
+
+def make_click(path, seconds):
+    """One full-scale sample at CLICK_AT in silence."""
+    frames = int(seconds * RATE)
+    left = [0.0] * frames
+    left[CLICK_AT] = 0.9
+    write_float_wav(path, [left, left], RATE)
+
+
+def onset(samples):
+    """The first frame of an interleaved stereo export that is not silent."""
+    first = next((i for i, x in enumerate(samples) if x != 0.0), None)
+    return None if first is None else first // 2
 
 
 class StageFailure(Exception):
@@ -241,9 +269,9 @@ class Ardour:
         return ["ardour7-lua", os.path.join(HERE, script), *args]
 
 
-def session_exports(ardour, folder, fmt, plugin, input_wav, values, lanes=()):
-    """Makes, saves and reopens one session; returns its three exports' paths and what
-    the reopened sessions said of the parameters."""
+def session_exports(ardour, folder, fmt, plugin, input_wav, values, lanes=(), bpm=None):
+    """Makes, saves and reopens one session (at a tempo of its own, given one); returns
+    its three exports' paths and what the reopened sessions said of the parameters."""
     root = os.path.join(ardour.work, folder)
     name = "emberlune"
     base, saved, work = (os.path.join(root, s) for s in ("base", "saved", "work"))
@@ -252,7 +280,7 @@ def session_exports(ardour, folder, fmt, plugin, input_wav, values, lanes=()):
 
     ardour.step("create", None, base, ardour.lua("create_session.lua", base, name), "OK create_session")
     subprocess.run([sys.executable, os.path.join(HERE, "inject_input.py"), base, name, input_wav,
-                    str(TAIL_SECONDS)], check=True, stdout=subprocess.DEVNULL)
+                    str(TAIL_SECONDS)] + ([] if bpm is None else [repr(bpm)]), check=True, stdout=subprocess.DEVNULL)
 
     args = [f"{n}={v!r}" for n, v in values] + list(lanes)
 
@@ -465,6 +493,31 @@ def main():
     log(f"  the tail's last half second stands {tail_db:.1f} dB against the tone (Decay automated to 30 s)")
     if tail_db < -20.0:
         raise StageFailure(f"the Decay lane did not play: the tail fell {-tail_db:.1f} dB")
+
+    # The pre-delay in time with the song: Ardour's tempo reaches the VST3 through its
+    # transport and the LV2 through time:Position.
+    click_wav = os.path.join(work, "click.wav")
+    make_click(click_wav, 1.0)
+    plain, _ = host_render(host, bundle, click_wav, UNSYNCED, work)
+    plain_onset = onset(plain)
+    if plain_onset is None:
+        raise StageFailure("our own host's render of the click is silent")
+    for label, folder, fmt, plugin in (("VST3", "vst3-sync", "VST3", "Emberlune"),
+                                       ("LV2", "lv2-sync", "LV2", lv2_uri(os.path.join(lv2_dir, "Emberlune.lv2")))):
+        log(f"{label}, pre-delay in time with a session at {SYNC_BPM:g} BPM (1/8 D):")
+        values = [(name, normalised if fmt == "VST3" else plain_value) for name, normalised, plain_value in SYNCED]
+        paths, redo, restored = session_exports(ardour, folder, fmt, plugin, click_wav, values, bpm=SYNC_BPM)
+        if fmt == "VST3":
+            for k, seen in enumerate(restored):
+                for name, value in values:
+                    if name in ("Pre-Delay Sync", "Pre-Delay Note") and float32(seen.get(name, -1.0)) != float32(value):
+                        raise StageFailure(f"{label}: reopen {k + 1} restored {name} as {seen.get(name)!r}, not {value!r}")
+        export = settle_exports(ardour, paths, redo)[0]
+        delay = onset(export) - plain_onset
+        log(f"  the reverb starts {delay} samples later than without a pre-delay (the note: {SYNC_NOTE_SAMPLES})")
+        if delay != SYNC_NOTE_SAMPLES:
+            raise StageFailure(f"{label}: the synced pre-delay is {delay} samples, not the dotted eighth's "
+                               f"{SYNC_NOTE_SAMPLES} at {SYNC_BPM:g} BPM")
 
     log("against other hosts:")
     compare("VST3 still against our own VST3 host",

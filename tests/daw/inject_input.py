@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""inject_input.py SESSION_DIR NAME INPUT.wav TAIL_SECONDS
+"""inject_input.py SESSION_DIR NAME INPUT.wav TAIL_SECONDS [BPM]
 
 Headless Ardour's Lua cannot import a file, so this writes INPUT.wav (mono or stereo, at
 the session's rate) into the saved session as an embedded region at 0 on track "Verb" (a
 mono file feeds both channels) and sets the session range to the input plus the tail,
-which is what an export renders. No Ardour process may have the session open meanwhile."""
+which is what an export renders. With BPM, the session's one tempo becomes that many
+quarter notes a minute (a new session has 120). No Ardour process may have the session
+open meanwhile."""
 import os
 import sys
 import xml.etree.ElementTree as ET
@@ -16,9 +18,10 @@ SUPERCLOCK = 282240000  # Ardour 7's time unit: ticks per second
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) not in (5, 6):
         sys.exit(__doc__)
     folder, name, wav, tail = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3]), float(sys.argv[4])
+    bpm = float(sys.argv[5]) if len(sys.argv) == 6 else None
     channels, rate, samples = read_float_wav(wav)
     frames = len(samples) // channels
     path = os.path.join(folder, name + ".ardour")
@@ -62,8 +65,16 @@ def main():
     ET.SubElement(locations, "Location", {"id": location, "name": "session", "start": "a0",
                                           "end": "a%d" % end, "flags": "IsSessionRange", "locked": "0",
                                           "timestamp": "0", "cue": "0"})
+    if bpm is not None:
+        tempos = root.findall("./TempoMap/Tempos/Tempo")
+        if len(tempos) != 1 or tempos[0].get("note-type") != "4":
+            sys.exit("the session's tempo map is not the one quarter-note tempo of a new session")
+        tempos[0].set("npm", "%g" % bpm)
+        tempos[0].set("enpm", "%g" % bpm)
+
     tree.write(path, encoding="UTF-8", xml_declaration=True)
-    print("OK inject_input: %d frames x %d channels at %d Hz, session end %.3f s" % (frames, channels, rate, end / SUPERCLOCK))
+    print("OK inject_input: %d frames x %d channels at %d Hz, session end %.3f s%s"
+          % (frames, channels, rate, end / SUPERCLOCK, "" if bpm is None else ", %g BPM" % bpm))
 
 
 if __name__ == "__main__":
