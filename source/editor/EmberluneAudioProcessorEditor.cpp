@@ -287,8 +287,7 @@ void EmberluneAudioProcessorEditor::addKnob (const char* parameterId, const juce
     knob->caption.setFont (emberlune::makeFont (13.0f));
     knob->caption.setColour (juce::Label::textColourId, Palette::textPrimary);
 
-    knob->attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processorRef.apvts, parameterId, slider);
+    attachKnob (*knob, parameterId);
 
     // The caption names the knob for the eye; the slider's title, the parameter's full
     // name ("Duck Depth", not "Depth"), names it for a screen reader.
@@ -297,7 +296,19 @@ void EmberluneAudioProcessorEditor::addKnob (const char* parameterId, const juce
     knob->caption.setTooltip (tooltip);
     knob->caption.setAccessible (false);
 
-    // The value box shows the parameter's own text with its unit: "2.00 s", "-40.0 dB".
+    addAndMakeVisible (slider);
+    addAndMakeVisible (knob->caption);
+    group.push_back (std::move (knob));
+}
+
+void EmberluneAudioProcessorEditor::attachKnob (Knob& knob, const char* parameterId)
+{
+    auto& slider = knob.slider;
+    knob.attachment.reset();
+    knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processorRef.apvts, parameterId, slider);
+
+    // The value box shows the parameter's own text with its unit: "2.00 s", "-40.0 dB",
+    // "1/8 D" (a note has none).
     if (auto* param = processorRef.apvts.getParameter (parameterId))
     {
         slider.setParameter (param);
@@ -308,10 +319,6 @@ void EmberluneAudioProcessorEditor::addKnob (const char* parameterId, const juce
         };
         slider.updateText();
     }
-
-    addAndMakeVisible (slider);
-    addAndMakeVisible (knob->caption);
-    group.push_back (std::move (knob));
 }
 
 juce::String EmberluneAudioProcessorEditor::describeControl (const juce::String& parameterId)
@@ -497,19 +504,7 @@ void EmberluneAudioProcessorEditor::updatePreDelayKnob()
         // the knob's value, which comes back here: by then it is settled.
         slider.finishDrag();
         preDelayShowsNote = synced;
-        const auto* id = synced ? ParamIDs::predelayNote : ParamIDs::predelay;
-        knob.attachment.reset();
-        knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processorRef.apvts, id, slider);
-        if (auto* param = processorRef.apvts.getParameter (id))
-        {
-            slider.setParameter (param);
-            slider.setTitle (param->getName (64));
-            slider.textFromValueFunction = [param] (double value)
-            {
-                return (param->getText (param->convertTo0to1 ((float) value), 0) + " " + param->getLabel()).trimEnd();
-            };
-            slider.updateText();
-        }
+        attachKnob (knob, synced ? ParamIDs::predelayNote : ParamIDs::predelay);
         slider.describeValue = synced ? std::function<juce::String (double)> ([this] (double v) { return describeNote (v); })
                                       : nullptr;
         slider.repaint();

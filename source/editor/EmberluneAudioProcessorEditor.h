@@ -133,6 +133,9 @@ public:
 
 private:
     void addKnob (const char* parameterId, const juce::String& captionText, KnobGroup& group);
+    /** Attaches a knob to a parameter (anew, where it was attached to another), with the
+        parameter's name as its title and its text as its value. */
+    void attachKnob (Knob& knob, const char* parameterId);
     void layoutRow (juce::Rectangle<int> row, SectionPanel& leftPanel, KnobGroup& leftGroup,
                     SectionPanel& rightPanel, KnobGroup& rightGroup);
     void layoutGroup (SectionPanel& panel, KnobGroup& group, juce::Rectangle<int> area);
