@@ -174,12 +174,16 @@ juce::var describePresets (const juce::File& folder)
 }
 
 /** The demo signal through "Vocal Plate" with ducking at work: what drives the ducker
-    and how far the reverb is turned down, every 10 ms. */
+    and how far the reverb is turned down, every 10 ms. The threshold sits above the demo's
+    sustained tone and below its hits, and the depth is deeper than the preset's, so that
+    the picture shows each hit pull the reverb down and the release bring it back. */
 void writeDucking (const juce::File& folder)
 {
     const auto& preset = getFactoryPresets()[2];
     EmberluneAudioProcessor p;
     applyFactoryPreset (p.apvts, preset);
+    setPlain (p, ParamIDs::duckThreshold, -15.0f);
+    setPlain (p, ParamIDs::duckDepth, 18.0f);
     p.prepareToPlay (rate, 480);
 
     auto input = makeDemoSignal (rate);
@@ -205,7 +209,7 @@ void writeDucking (const juce::File& folder)
         auto* param = p.apvts.getParameter (id);
         settings->setProperty (id, param->getCurrentValueAsText() + " " + param->getLabel());
     }
-    settings->setProperty ("thresholdDb", preset.duckThreshold);
+    settings->setProperty ("thresholdDb", p.apvts.getRawParameterValue (ParamIDs::duckThreshold)->load());
     writeText (folder.getChildFile ("ducking.json"), juce::JSON::toString (juce::var (settings)));
 }
 
