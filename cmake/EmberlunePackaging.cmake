@@ -4,6 +4,7 @@
 #   /usr/share/applications, /usr/share/icons/hicolor          its desktop entry and icon
 #   /usr/share/man/man1                                        both programs' manual pages
 #   /usr/share/doc/emberlune                                   copyright and changelog
+#   /usr/share/doc/emberlune/manual                            the user's manual (index.html)
 # Files made here (manual pages, the PNG icon, compressed changelog) need help2man,
 # rsvg-convert and gzip; scripts/package.sh installs them.
 
@@ -91,6 +92,10 @@ endif()
 
 install(FILES "${generated_dir}/copyright" "${generated_dir}/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/emberlune" OPTIONAL)
+# The user's manual, when it has been made (the package script makes it).
+if(EMBERLUNE_MANUAL_DIR)
+    install(DIRECTORY "${EMBERLUNE_MANUAL_DIR}/" DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/emberlune/manual" OPTIONAL)
+endif()
 
 # A stripping install (CPack's) strips only what install(TARGETS) installed; the bundles'
 # modules and the application are copied as files, so they are stripped here, as

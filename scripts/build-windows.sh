@@ -48,7 +48,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 # ---------------------------------------------------------------------------------------
 step "Packages"
-bash scripts/setup.sh build windows
+bash scripts/setup.sh build windows manual
 
 # ---------------------------------------------------------------------------------------
 # Source entries for the same Debian archive the machine installs binaries from, so the
@@ -198,11 +198,12 @@ step "Linux references"
 if [ -z "${EMBERLUNE_LINUX_BUILD_DIR:-}" ]; then
     cmake -S . -B "$linux_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DEMBERLUNE_PLUGIN_FORMATS=VST3 -DEMBERLUNE_BUILD_HOST_CHECK=ON \
-        -DEMBERLUNE_BUILD_TESTS=OFF -DEMBERLUNE_BUILD_RENDERER=OFF -DEMBERLUNE_BUILD_BENCHMARKS=OFF \
+        -DEMBERLUNE_BUILD_TESTS=OFF -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_BENCHMARKS=OFF \
         -DEMBERLUNE_SANITIZERS= -DEMBERLUNE_FUZZING=OFF >"$win_dir/linux-configure.log" 2>&1 ||
         { cat "$win_dir/linux-configure.log"; fail "configuring the Linux build failed"; }
 fi
-cmake --build "$linux_dir" -j "$jobs" --target Emberlune_VST3 emberlune_host_check >"$win_dir/linux-build.log" 2>&1 ||
+# The user's manual too, which the installer carries.
+cmake --build "$linux_dir" -j "$jobs" --target Emberlune_VST3 emberlune_host_check manual >"$win_dir/linux-build.log" 2>&1 ||
     { grep -E -A5 'error|FAILED' "$win_dir/linux-build.log" | head -80; fail "the Linux build failed (log: $win_dir/linux-build.log)"; }
 
 reference=$win_dir/reference
@@ -243,7 +244,8 @@ timeout 60 wineserver -w || true
 step "Installer under Wine: silent install, the installed bundle checked, silent uninstall"
 source scripts/project-settings.sh
 version=$project_version
-bash scripts/make-windows-installer.sh "$bundle" "$version" "$win_dir/installer" >"$win_dir/installer.log" 2>&1 ||
+manual=$linux_dir/manual
+bash scripts/make-windows-installer.sh "$bundle" "$manual" "$version" "$win_dir/installer" >"$win_dir/installer.log" 2>&1 ||
     { cat "$win_dir/installer.log"; fail "making the installer failed"; }
 setup=$win_dir/installer/Emberlune-$version-win64-setup.exe
 vst3_dir="$WINEPREFIX/drive_c/Program Files/Common Files/VST3"
@@ -270,6 +272,9 @@ done
 cmp -s "$installed/Contents/x86_64-win/Emberlune.vst3" "$dll" || fail "the installed DLL differs from the built one"
 diff -r "$installed" "$bundle" >/dev/null || fail "the installed bundle differs from the built one: $(diff -rq "$installed" "$bundle" | head -3)"
 [ -f "$support_dir/uninstall.exe" ] || fail "the installer wrote no uninstaller"
+diff -r "$support_dir/Manual" "$manual" >/dev/null || fail "the installed manual differs from the one made: $(diff -rq "$support_dir/Manual" "$manual" 2>&1 | head -3)"
+python3 -m zipfile -l "$win_dir/installer/Emberlune-$version-win64.zip" | grep -q "^Manual/index.html " ||
+    fail "the zip holds no Manual/index.html"
 "$wine" reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | grep -q "$version" ||
     fail "the installer registered no uninstaller with version $version"
 "$wine" reg query "$uninstall_key" /v QuietUninstallString 2>/dev/null | grep -q '/S' ||

@@ -43,7 +43,7 @@ for path in /usr/lib/vst3/Emberlune.vst3/Contents/x86_64-linux/Emberlune.so /usr
             /usr/bin/emberlune /usr/bin/emberlune-render /usr/share/applications/emberlune.desktop \
             /usr/share/icons/hicolor/scalable/apps/emberlune.svg /usr/share/icons/hicolor/256x256/apps/emberlune.png \
             /usr/share/man/man1/emberlune.1.gz /usr/share/man/man1/emberlune-render.1.gz \
-            /usr/share/doc/emberlune/copyright; do
+            /usr/share/doc/emberlune/copyright /usr/share/doc/emberlune/manual/index.html; do
     [ -e "$path" ] || fail "the package installed no $path"
 done
 
@@ -78,6 +78,19 @@ echo "every library the binaries link comes from a package in Depends"
 
 actual=$(/usr/bin/emberlune-render --version)
 [ "$actual" = "emberlune-render $version" ] || fail "emberlune-render --version says '$actual', not 'emberlune-render $version'"
+
+echo "== The installed manual, in a real browser =="
+# Debian's Chromium, headless and offline, reads the installed copy; the screenshots go
+# with the test output. The checks are first shown to refuse pages broken on purpose.
+bash scripts/setup.sh manual browser
+/usr/bin/python3 tests/manual/check_manual.py --self-test /usr/bin/emberlune-render || fail "the manual's checks let a broken page through"
+/usr/bin/python3 tests/manual/check_manual.py /usr/share/doc/emberlune/manual/index.html /usr/bin/emberlune-render \
+    "$build_dir/manual-check" || fail "the installed manual does not read as it should"
+/usr/bin/emberlune-render --help | grep -qF "/usr/share/doc/emberlune/manual/index.html" ||
+    fail "emberlune-render --help does not say where the manual is"
+for page in emberlune emberlune-render; do
+    zcat "/usr/share/man/man1/$page.1.gz" | grep -qF "manual/index.html" || fail "the manual page of $page does not say where the manual is"
+done
 echo "$actual"
 zcat /usr/share/man/man1/emberlune-render.1.gz | grep -qF -- '\-\-preset' || fail "the renderer's manual page does not describe its options"
 

@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh build packaging
+bash scripts/setup.sh build packaging manual
 
 build_dir=${EMBERLUNE_BUILD_DIR:-build}
 win_dir=${EMBERLUNE_WINDOWS_BUILD_DIR:-build-windows}
@@ -31,7 +31,7 @@ fi
 echo "== Linux release build =="
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_BUILD_TESTS=ON ${EMBERLUNE_CMAKE_ARGS:-} \
     "${date_args[@]}" >/dev/null
-cmake --build "$build_dir" --target Emberlune_VST3 Emberlune_LV2 Emberlune_Standalone emberlune-render emberlune_package_files
+cmake --build "$build_dir" --target Emberlune_VST3 Emberlune_LV2 Emberlune_Standalone emberlune-render emberlune_package_files manual
 source scripts/project-settings.sh
 version=$project_version
 
@@ -56,7 +56,8 @@ else
     echo "== Windows bundle, installer and zip =="
     EMBERLUNE_WINDOWS_CHECKS=0 EMBERLUNE_WINDOWS_BUILD_DIR="$win_dir" \
         EMBERLUNE_WINDOWS_CMAKE_ARGS="${EMBERLUNE_WINDOWS_CMAKE_ARGS:-} ${date_args[*]}" bash scripts/build-windows.sh
-    bash scripts/make-windows-installer.sh "$win_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$version" "$dist"
+    bash scripts/make-windows-installer.sh "$win_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$build_dir/manual" \
+        "$version" "$dist"
     released+=("Emberlune-${version}-win64-setup.exe" "Emberlune-${version}-win64.zip")
 fi
 

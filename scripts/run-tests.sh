@@ -26,7 +26,7 @@ prefetch() {
     # they build from.
     local groups=()
     skipped "${EMBERLUNE_SKIP_DAW:-0}" || groups+=(daw)
-    skipped "${EMBERLUNE_SKIP_PACKAGES:-0}" || groups+=(packaging)
+    skipped "${EMBERLUNE_SKIP_PACKAGES:-0}" || groups+=(packaging manual browser)
     skipped "${EMBERLUNE_SKIP_WINDOWS:-0}" || groups+=(windows)
     skipped "${EMBERLUNE_SKIP_JUCE8:-0}" || groups+=(juce8)
     [ ${#groups[@]} -eq 0 ] || bash scripts/setup.sh "${groups[@]}"

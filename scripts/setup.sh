@@ -5,6 +5,8 @@
 #   packaging  the release packages: Debian packaging tools, lintian, NSIS
 #   windows    the Windows cross-build and its checks: MinGW-w64, Wine
 #   juce8      unpacking Debian 13's JUCE 8 source package
+#   manual     making the user's manual: Python's matplotlib and numpy, and its fonts
+#   browser    reading the manual as a reader does: Debian's Chromium
 #   setup.sh [GROUP...]
 # Idempotent and quiet: when everything is present it prints nothing and never touches
 # the package lists. One call with several groups runs apt once for all of them.
@@ -29,6 +31,8 @@ windows=(
     dpkg-dev xvfb xauth nsis python3
 )
 juce8=(dpkg-dev)
+manual=(python3 python3-matplotlib python3-numpy fonts-dejavu-core)
+browser=(chromium)
 
 [ $# -gt 0 ] || set -- build
 packages=()
@@ -39,7 +43,9 @@ for group in "$@"; do
         packaging) packages+=("${packaging[@]}") ;;
         windows) packages+=("${windows[@]}") ;;
         juce8) packages+=("${juce8[@]}") ;;
-        *) echo "setup.sh: no package group '$group' (build, daw, packaging, windows, juce8)" >&2; exit 2 ;;
+        manual) packages+=("${manual[@]}") ;;
+        browser) packages+=("${browser[@]}") ;;
+        *) echo "setup.sh: no package group '$group' (build, daw, packaging, windows, juce8, manual, browser)" >&2; exit 2 ;;
     esac
 done
 

@@ -7,6 +7,7 @@
 #include "TestHelpers.h"
 
 #include "editor/FolderOpener.h"
+#include "editor/ManualLocator.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParamIDs.h"
 
@@ -79,7 +80,7 @@ juce::StringArray itemTexts (juce::ComboBox& box)
 TEST (EditorPresets, SaveThroughTheDialogListsSelectsAndNamesTheNewPreset)
 {
     PresetEditor t;
-    EXPECT_EQ (t.menuItems(), (juce::StringArray { "Save Preset...", "Rename... (off)", "Delete (off)", "Show Preset Folder" }));
+    EXPECT_EQ (t.menuItems(), (juce::StringArray { "Save Preset...", "Rename... (off)", "Delete (off)", "Show Preset Folder", "Manual" }));
 
     knobFor (*t.e, "Decay", t.e->getReverbKnobs()).step (7.0);
     setParam (t.p, ParamIDs::mix, 66.0f);
@@ -119,7 +120,7 @@ TEST (EditorPresets, SaveThroughTheDialogListsSelectsAndNamesTheNewPreset)
 
     // With a user preset shown, the menu offers to rename and delete it, and saving
     // offers its name.
-    EXPECT_EQ (t.menuItems(), (juce::StringArray { "Save Preset...", "Rename...", "Delete", "Show Preset Folder" }));
+    EXPECT_EQ (t.menuItems(), (juce::StringArray { "Save Preset...", "Rename...", "Delete", "Show Preset Folder", "Manual" }));
     t.e->askToSavePreset();
     EXPECT_EQ (dialog.getNameField().getText(), "Big Room");
     dialog.close();
@@ -380,4 +381,50 @@ TEST (EditorPresets, ShowPresetFolderHandsThePathToTheOpenerAsItIs)
         EXPECT_TRUE (dialog.getMessage().contains (folder.getFullPathName())) << dialog.getMessage();
     }
     ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+}
+
+// The installed manual is found beside the installation the plug-in runs from (the
+// prefix that holds its lib or bin folder), then in the system's usual places.
+TEST (EditorPresets, TheManualIsFoundBesideTheInstallationItRunsFrom)
+{
+    TemporaryDataHome home;
+    const auto prefix = home.folder.getChildFile ("opt/emberlune");
+    const auto page = prefix.getChildFile ("share/doc/emberlune/manual/index.html");
+    for (const auto* module : { "lib/vst3/Emberlune.vst3/Contents/x86_64-linux/Emberlune.so", "lib/lv2/Emberlune.lv2/libEmberlune.so",
+                                "bin/emberlune" })
+    {
+        const auto candidates = ManualLocator::candidates (prefix.getChildFile (module));
+        ASSERT_FALSE (candidates.isEmpty());
+        EXPECT_EQ (candidates.getFirst(), page) << module;
+        EXPECT_TRUE (candidates.contains (juce::File ("/usr/share/doc/emberlune/manual/index.html"))) << module;
+    }
+
+    ASSERT_TRUE (page.getParentDirectory().createDirectory());
+    ASSERT_TRUE (page.replaceWithText ("<html></html>"));
+    EXPECT_EQ (ManualLocator::find (prefix.getChildFile ("bin/emberlune")), page);
+}
+
+// "Manual" in the preset menu hands the page to the desktop's opener, as the preset
+// folder is; with no manual installed, the editor says where it looked.
+TEST (EditorPresets, TheManualItemOpensTheInstalledCopyOrSaysWhereItLooked)
+{
+    TemporaryDataHome home;
+    PresetEditor t;
+    t.invoke ("Manual");
+
+    const auto installed = ManualLocator::find (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+    if (installed == juce::File())
+    {
+        ASSERT_TRUE (t.e->getPresetDialog().isOpen());
+        EXPECT_EQ (t.e->getPresetDialog().getTitleText(), "Manual");
+        EXPECT_TRUE (t.e->getPresetDialog().getMessage().contains ("The manual is not installed here"))
+            << t.e->getPresetDialog().getMessage();
+        EXPECT_TRUE (t.e->getPresetDialog().getMessage().contains ("/usr/share/doc/emberlune/manual/index.html"));
+    }
+    else
+    {
+        // On a machine with the package installed the opener starts; the dialog stays shut
+        // unless no opener could be started, which it names.
+        EXPECT_TRUE (! t.e->getPresetDialog().isOpen() || t.e->getPresetDialog().getMessage().contains (installed.getFullPathName()));
+    }
 }

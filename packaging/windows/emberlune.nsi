@@ -72,6 +72,11 @@ Section "Emberlune VST3" main
   CreateDirectory "${SUPPORT_DIR}"
   WriteUninstaller "${SUPPORT_DIR}\uninstall.exe"
 
+  ; The user's manual, where the plug-in's "Manual" menu item looks for it.
+  RMDir /r "${SUPPORT_DIR}\Manual"
+  SetOutPath "${SUPPORT_DIR}\Manual"
+  File /r "${MANUAL}\*.*"
+
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${MAKER}"
@@ -92,6 +97,7 @@ Section "Uninstall"
   RMDir /r "$COMMONFILES64\VST3\${PRODUCT}.vst3"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   Delete "${SUPPORT_DIR}\uninstall.exe"
+  RMDir /r "${SUPPORT_DIR}\Manual"
   RMDir "${SUPPORT_DIR}"
   RMDir "$PROGRAMFILES64\${MAKER}"
 SectionEnd

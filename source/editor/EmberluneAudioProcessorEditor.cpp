@@ -1,6 +1,7 @@
 #include "EmberluneAudioProcessorEditor.h"
 
 #include "FolderOpener.h"
+#include "ManualLocator.h"
 #include "JuceCompat.h"
 #include "Palette.h"
 #include "ParameterMenu.h"
@@ -689,6 +690,8 @@ juce::PopupMenu EmberluneAudioProcessorEditor::createPresetMenu()
     menu.addItem ("Delete", hasUserPreset, false, [this] { askToDeletePreset(); });
     menu.addSeparator();
     menu.addItem ("Show Preset Folder", [this] { showPresetFolder(); });
+    menu.addSeparator();
+    menu.addItem ("Manual", [this] { showManual(); });
     return menu;
 }
 
@@ -784,6 +787,27 @@ void EmberluneAudioProcessorEditor::showPresetFolder()
     if (! FolderOpener::open (folder))
         presetDialog.showNotice ("Preset Folder", "No file manager could be started. The presets are in "
                                                       + folder.getFullPathName());
+}
+
+void EmberluneAudioProcessorEditor::showManual()
+{
+    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto manual = ManualLocator::find (module);
+
+    if (manual == juce::File())
+    {
+        juce::StringArray places;
+        for (const auto& place : ManualLocator::candidates (module))
+            places.add (place.getFullPathName());
+        presetDialog.showNotice ("Manual", "The manual is not installed here. Emberlune looked for it in "
+                                               + places.joinIntoString (" and ")
+                                               + ". The Debian package and the Windows installer put it there.");
+        return;
+    }
+
+    if (! FolderOpener::open (manual))
+        presetDialog.showNotice ("Manual", "No program could be started to show the manual. It is at "
+                                               + manual.getFullPathName());
 }
 
 void EmberluneAudioProcessorEditor::updateDuckingControls()

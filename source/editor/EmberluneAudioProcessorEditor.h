@@ -104,6 +104,8 @@ public:
     void askToRenamePreset();
     void askToDeletePreset();
     void showPresetFolder();
+    /** Opens the installed manual, or says where it was looked for. */
+    void showManual();
     /** The menu of the preset actions, as the menu button shows it. */
     juce::PopupMenu createPresetMenu();
     /** The user preset the selector shows, or null. */

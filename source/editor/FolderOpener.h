@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** Shows a folder in the system's file manager. */
+/** Shows a folder in the system's file manager, or a document (the manual) in the
+    program the system opens it with. */
 namespace FolderOpener
 {
 /** The command that opens the folder on Linux: the desktop's opener with the folder's

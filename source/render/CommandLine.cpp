@@ -41,7 +41,10 @@ juce::String usageText()
            "  --force              overwrite OUT if it exists\n"
            "  --snapshot FILE.png  also render the editor, fed with the processed audio\n"
            "\n"
-           "Reads WAV, AIFF and FLAC (mono or stereo); writes stereo WAV at the input's rate.\n";
+           "Reads WAV, AIFF and FLAC (mono or stereo); writes stereo WAV at the input's rate.\n"
+           "\n"
+           "The user's manual: /usr/share/doc/emberlune/manual/index.html\n"
+           "(on Windows: C:\\Program Files\\Tarnwick\\Emberlune\\Manual\\index.html).\n";
 }
 
 juce::StringArray closestMatches (const juce::String& word, const juce::StringArray& candidates)
