@@ -16,6 +16,9 @@
 //                     numbered callouts, and in parts
 //   callouts.json     what each numbered callout points at
 // Exits non-zero, saying why, when it cannot write them.
+//   emberlune-manual-assets --check-picture FILE.png
+// checks that a picture of the editor kept elsewhere (the README's) still shows it as it
+// is, and exits non-zero, saying how far it is off, when it does not.
 #include "editor/EmberluneAudioProcessorEditor.h"
 #include "processor/EmberluneAudioProcessor.h"
 #include "processor/FactoryPresets.h"
@@ -334,18 +337,63 @@ void writeEditorPictures (const juce::File& folder)
 }
 } // namespace
 
+/** Whether a picture of the editor kept elsewhere (the README's) still shows the editor
+    as the product paints it: the same size, and every pixel within a few steps of it but
+    for a few, which anti-aliasing on another machine's fonts may explain. */
+int checkPicture (const juce::File& kept)
+{
+    juce::TemporaryFile folder;
+    if (! folder.getFile().createDirectory())
+        throw Failure { "cannot make a folder for the pictures" };
+    writeEditorPictures (folder.getFile());
+    const auto now = juce::ImageFileFormat::loadFrom (folder.getFile().getChildFile ("editor.png"));
+    const auto was = juce::ImageFileFormat::loadFrom (kept);
+    folder.getFile().deleteRecursively();
+
+    if (was.isNull())
+        throw Failure { "cannot read the picture " + kept.getFullPathName() };
+    if (was.getBounds() != now.getBounds())
+        throw Failure { kept.getFullPathName() + " is " + juce::String (was.getWidth()) + "x" + juce::String (was.getHeight())
+                        + ", the editor's picture " + juce::String (now.getWidth()) + "x" + juce::String (now.getHeight()) };
+
+    int differing = 0;
+    for (int y = 0; y < now.getHeight(); ++y)
+        for (int x = 0; x < now.getWidth(); ++x)
+        {
+            const auto a = now.getPixelAt (x, y), b = was.getPixelAt (x, y);
+            if (std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                            std::abs (a.getBlue() - b.getBlue()) }) > 24)
+                ++differing;
+        }
+
+    const auto allowed = now.getWidth() * now.getHeight() / 200;
+    if (differing > allowed)
+        throw Failure { kept.getFullPathName() + " no longer shows the editor as it is: " + juce::String (differing)
+                        + " pixels differ (at most " + juce::String (allowed) + " may); make it anew with "
+                          "emberlune-manual-assets and copy its editor.png there" };
+
+    std::cout << kept.getFileName() << " shows the editor as it is (" << differing << " pixels differ by more than 24 steps)\n";
+    return 0;
+}
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
 
-    if (argc != 2)
+    const auto usage = "usage: emberlune-manual-assets OUT_DIR\n"
+                       "       emberlune-manual-assets --check-picture FILE.png\n";
+    const auto checking = argc == 3 && juce::String (argv[1]) == "--check-picture";
+    if (argc != 2 && ! checking)
     {
-        std::cerr << "usage: emberlune-manual-assets OUT_DIR\n";
+        std::cerr << usage;
         return 2;
     }
 
     try
     {
+        if (checking)
+            return checkPicture (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
         if (const auto made = folder.createDirectory(); made.failed())
             throw Failure { "cannot make " + folder.getFullPathName() + ": " + made.getErrorMessage() };
