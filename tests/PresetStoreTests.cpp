@@ -425,6 +425,9 @@ TEST_F (PresetFolder, TheTempoSyncIsSavedAndAFileFromBeforeItTurnsItOff)
     EXPECT_EQ (getParam (p, ParamIDs::predelayNote), 6.0f);
     EXPECT_FLOAT_EQ (getParam (p, ParamIDs::predelay), 45.0f);
     EXPECT_TRUE (userPresetMatches (p.apvts, before));
+    // With the sync off the note is not heard: another note is still the preset.
+    setParam (p, ParamIDs::predelayNote, 2.0f);
+    EXPECT_TRUE (userPresetMatches (p.apvts, before));
     // Sync on again: that is no longer the preset.
     setParam (p, ParamIDs::predelaySync, 1.0f);
     EXPECT_FALSE (userPresetMatches (p.apvts, before));

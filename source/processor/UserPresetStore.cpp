@@ -2,7 +2,9 @@
 
 #include "FactoryPresets.h"
 #include "NoteValue.h"
+#include "ParamIDs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -615,8 +617,14 @@ bool userPresetMatches (juce::AudioProcessorValueTreeState& state, const UserPre
     if (! preset.isUsable())
         return false;
 
+    // With the sync off, the note is not heard: a preset is the same sound whatever it is.
+    const auto syncOff = std::any_of (preset.values.begin(), preset.values.end(), [] (const auto& entry)
+    {
+        return entry.first == ParamIDs::predelaySync && entry.second < 0.5f;
+    });
+
     for (const auto& [id, value] : preset.values)
-        if (! parameterMatchesValue (state, id, value))
+        if (! (syncOff && id == ParamIDs::predelayNote) && ! parameterMatchesValue (state, id, value))
             return false;
 
     return true;
