@@ -413,11 +413,15 @@ TEST (Processor, EveryParameterAtItsExtremesStaysFiniteAndBounded)
     }
 }
 
-#if defined (__GLIBC__) && ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+#if defined (__GLIBC__)
  #include <malloc.h>
 
 TEST (Processor, MemoryPerInstanceStaysSmallAtEveryRate)
 {
+    // The C library's own count, which a sanitizer's allocator does not keep.
+    if (! AllocationCounter::countsMalloc())
+        GTEST_SKIP() << "the C library's allocator is not the one in use";
+
     // What one prepared instance holds on the heap, as the allocator counts it: most of
     // it the predelay's line, long enough for a quarter note at 30 BPM (2 s).
     for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
