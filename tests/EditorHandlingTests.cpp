@@ -419,6 +419,11 @@ TEST (EditorHandling, WithSyncOnThePreDelayKnobStepsThroughTheNoteValues)
     EXPECT_EQ (getParam (p, ParamIDs::predelayNote), 12.0f);
     EXPECT_FLOAT_EQ (getParam (p, ParamIDs::predelay), 20.0f);
 
+    // Slower than the predelay's line allows, it says what is heard: the line's 2 s.
+    p.tempoBpm.store (20.0);
+    e->timerCallback();
+    EXPECT_EQ (accessibleValue(), "1/4, 2000.0 ms at 20 BPM");
+
     // The host's automation turns sync off: the knob is milliseconds again, and moving
     // it moves them, not the note.
     setParam (p, ParamIDs::predelaySync, 0.0f);

@@ -489,7 +489,8 @@ juce::String EmberluneAudioProcessorEditor::describeNote (double index) const
 {
     const auto& note = NoteValue::at (juce::roundToInt (index));
     const auto bpm = processorRef.tempoBpm.load();
-    return juce::String (note.text) + ", " + juce::String (note.milliseconds (bpm), 1) + " ms at "
+    const auto ms = note.delayMilliseconds (bpm, 1000.0 * ReverbEngine::maxSyncedPreDelaySeconds);
+    return juce::String (note.text) + ", " + juce::String (ms, 1) + " ms at "
          + juce::String (bpm, bpm == std::round (bpm) ? 0 : 1) + " BPM";
 }
 

@@ -342,13 +342,22 @@ void writeEditorPictures (const juce::File& folder)
     for a few, which anti-aliasing on another machine's fonts may explain. */
 int checkPicture (const juce::File& kept)
 {
-    juce::TemporaryFile folder;
-    if (! folder.getFile().createDirectory())
+    const auto folder = juce::File::createTempFile ("emberlune-pictures");
+    if (! folder.createDirectory())
         throw Failure { "cannot make a folder for the pictures" };
-    writeEditorPictures (folder.getFile());
-    const auto now = juce::ImageFileFormat::loadFrom (folder.getFile().getChildFile ("editor.png"));
+    juce::Image now;
+    try
+    {
+        writeEditorPictures (folder);
+        now = juce::ImageFileFormat::loadFrom (folder.getChildFile ("editor.png"));
+    }
+    catch (...)
+    {
+        folder.deleteRecursively();
+        throw;
+    }
+    folder.deleteRecursively();
     const auto was = juce::ImageFileFormat::loadFrom (kept);
-    folder.getFile().deleteRecursively();
 
     if (was.isNull())
         throw Failure { "cannot read the picture " + kept.getFullPathName() };

@@ -412,9 +412,8 @@ double EmberluneAudioProcessor::getTailLengthSeconds (double bpm) const
     // note's at the tempo.
     auto preDelaySeconds = ReverbEngine::maxPreDelaySeconds;
     if (predelaySyncValue->load() > 0.5f)
-        preDelaySeconds = std::min (ReverbEngine::maxSyncedPreDelaySeconds,
-                                    std::max (preDelaySeconds, 0.001 * NoteValue::at ((int) predelayNoteValue->load())
-                                                                           .milliseconds (bpm)));
+        preDelaySeconds = std::max (preDelaySeconds, 0.001 * NoteValue::at ((int) predelayNoteValue->load())
+                                                                 .delayMilliseconds (bpm, 1000.0 * ReverbEngine::maxSyncedPreDelaySeconds));
     return (double) decayValue->load() + preDelaySeconds;
 }
 

@@ -36,4 +36,11 @@ struct NoteValue
 
     /** The note's length at a tempo, in milliseconds. */
     double milliseconds (double bpm) const noexcept { return 60000.0 * quarterNotes() / usableBpm (bpm); }
+
+    /** The predelay the note gives at a tempo, in milliseconds: its length, held at the
+        longest the predelay's line allows (`maxMilliseconds`). */
+    double delayMilliseconds (double bpm, double maxMilliseconds) const noexcept
+    {
+        return milliseconds (bpm) < maxMilliseconds ? milliseconds (bpm) : maxMilliseconds;
+    }
 };

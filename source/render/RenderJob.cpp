@@ -498,7 +498,8 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
         {
             const auto& note = NoteValue::at ((int) processor.apvts.getRawParameterValue (ParamIDs::predelayNote)->load());
             out << "  pre-delay " << note.text << " at " << juce::String (o.bpm, o.bpm == std::round (o.bpm) ? 0 : 2)
-                << " BPM (" << juce::String (note.milliseconds (o.bpm), 1) << " ms)\n";
+                << " BPM (" << juce::String (note.delayMilliseconds (o.bpm, 1000.0 * ReverbEngine::maxSyncedPreDelaySeconds), 1)
+                << " ms)\n";
         }
 
         if (keyName.isNotEmpty())
