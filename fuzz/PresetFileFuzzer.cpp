@@ -91,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto saved = UserPresetStore::toText (p.apvts).toStdString();
     const auto again = UserPresetStore::parse ("Saved", saved.data(), saved.size());
-    if (! again.isUsable() || again.values.size() != (size_t) FactoryPreset::numValues || ! userPresetMatches (p.apvts, again))
+    // A saved preset holds every sound parameter: a factory preset's twelve, and the
+    // pre-delay's sync and note.
+    if (! again.isUsable() || again.values.size() != (size_t) FactoryPreset::numValues + 2 || ! userPresetMatches (p.apvts, again))
         fail ("a saved preset does not read back to the same settings");
 
     return 0;
