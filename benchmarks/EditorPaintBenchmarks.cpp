@@ -105,7 +105,7 @@ void spectrumFrame (benchmark::State& state)
         dirty->areas.clear();
         state.ResumeTiming();
 
-        display.timerCallback();
+        display.tick();
         if (! dirty->areas.isEmpty())
             e.paint (dirty->areas);
         benchmark::DoNotOptimize (e.image.getPixelAt (0, 0));

@@ -103,7 +103,7 @@ void processor (benchmark::State& state, Input kind, bool withDisplay)
         if (display != nullptr && (sinceTick += b.getNumSamples()) >= 1600)
         {
             sinceTick = 0;
-            display->timerCallback();
+            display->tick();
         }
     });
 }

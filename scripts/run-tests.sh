@@ -4,7 +4,8 @@
 # installed and checked, then the Windows x64 build and its installer checked under Wine,
 # then the whole suite against JUCE 8, then the unit suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer with bounded runs of the saved-state and preset-file fuzzers, then the
-# threaded scenarios under ThreadSanitizer. Any failure or sanitizer report fails it.
+# threaded scenarios under ThreadSanitizer, then the editor's CPU share in a real window. Any
+# failure or sanitizer report fails it.
 #
 # The stages run in that order. What later stages build (the Windows bundle, the JUCE 8
 # build, the sanitizer builds, Steinberg's validators) and the packages and sources they
@@ -196,5 +197,15 @@ if [ "$sanitizers" = 1 ]; then
     await tsan_build
     stage "ThreadSanitizer" tsan_stage
 fi
+
+# What the editor costs to keep open, in a real window with audio playing, once nothing
+# else runs beside it: the release build's bundle, and JUCE 8's in its own host.
+editor_cpu_stage() {
+    bash scripts/measure-editor-cpu.sh "$build_dir"
+    if ! skipped "${EMBERLUNE_SKIP_JUCE8:-0}"; then
+        bash scripts/measure-editor-cpu.sh "${EMBERLUNE_JUCE8_BUILD_DIR:-build-juce8}"
+    fi
+}
+stage "Editor CPU in a real window" editor_cpu_stage
 
 echo "All test stages passed."

@@ -122,7 +122,7 @@ struct Fixture
         curves.line = { lineColour.getPixelARGB(), 1.5f };
 
         juce::Image layer (juce::Image::RGB, width, height, false);
-        CurveLayer::render (layer, still, {}, curves, top);
+        CurveLayer::render (layer, still, {}, curves, { 0, top, width, height - top });
         return layer;
     }
 };
@@ -246,4 +246,135 @@ TEST (CurveLayer, RowsAboveTheTopAreLeftAsTheyWere)
     for (int y = 100; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
             ASSERT_EQ (whole.getPixelAt (x, y), fromTop.getPixelAt (x, y)) << x << "," << y;
+}
+
+namespace
+{
+/** The layer drawn with the given curves and fill colours, in the fixture's colours and
+    widths, over `areas` of a layer that already holds `start` (or whole, from nothing). */
+juce::Image drawLayer (const Fixture& f, const Points& back, const Points& front, const std::vector<juce::PixelARGB>& rows,
+                       const juce::RectangleList<int>* areas = nullptr, const juce::Image* start = nullptr)
+{
+    CurveLayer::Curves curves;
+    curves.back = &back;
+    curves.backLine = { f.backColour.getPixelARGB(), 1.2f };
+    curves.front = &front;
+    curves.fillRows = &rows;
+    curves.glow = { f.glowColour.getPixelARGB(), 5.0f };
+    curves.line = { f.lineColour.getPixelARGB(), 1.5f };
+
+    auto layer = start != nullptr ? start->createCopy() : juce::Image (juce::Image::RGB, f.width, f.height, true);
+    if (areas == nullptr)
+        CurveLayer::render (layer, f.still, {}, curves, { f.width, f.height });
+    else
+        for (const auto& area : *areas)
+            CurveLayer::render (layer, f.still, {}, curves, area);
+    return layer;
+}
+
+CurveLayer::Curves curvesOf (const Fixture& f, const Points& back, const Points& front, const std::vector<juce::PixelARGB>& rows)
+{
+    CurveLayer::Curves curves;
+    curves.back = &back;
+    curves.backLine = { f.backColour.getPixelARGB(), 1.2f };
+    curves.front = &front;
+    curves.fillRows = &rows;
+    curves.glow = { f.glowColour.getPixelARGB(), 5.0f };
+    curves.line = { f.lineColour.getPixelARGB(), 1.5f };
+    return curves;
+}
+
+juce::int64 areaOf (const juce::RectangleList<int>& list)
+{
+    juce::int64 total = 0;
+    for (const auto& r : list)
+        total += (juce::int64) r.getWidth() * r.getHeight();
+    return total;
+}
+} // namespace
+
+TEST (CurveLayer, DrawingOnlyTheChangedAreasGivesTheWholeNewDrawing)
+{
+    // A layer drawn with one set of curves, then only the areas found changed drawn with
+    // the next: pixel for pixel the layer drawn whole with the next. The moves are those
+    // of a display: every point jittering, one stretch moving, the fill's colours
+    // stepping in a few rows, a curve that ends short of the right edge or starts inside
+    // the first column, and a point that leaps from the floor to the top.
+    struct Case
+    {
+        const char* what;
+        float jitter;          // every point moves by up to this
+        int stretchFrom, stretchTo; float stretchBy; // points in [from, to) move by this
+        int rowsFrom, rowsTo;  // fill rows that step by one
+        bool shortCurve, lateStart;
+        int leap;              // a point that leaps, or -1
+    };
+    const Case cases[] {
+        { "every point jitters", 6.0f, 0, 0, 0.0f, 0, 0, false, false, -1 },
+        { "one stretch moves", 0.0f, 100, 130, -25.0f, 0, 0, false, false, -1 },
+        { "rows of the fill step", 0.0f, 0, 0, 0.0f, 150, 190, false, false, -1 },
+        { "all at once", 3.0f, 40, 90, 30.0f, 120, 260, false, false, -1 },
+        { "the curve ends short of the edge", 4.0f, 0, 0, 0.0f, 0, 0, true, false, -1 },
+        { "the curve starts inside a column", 4.0f, 0, 0, 0.0f, 0, 0, false, true, -1 },
+        { "a point leaps to the top", 0.0f, 0, 0, 0.0f, 0, 0, false, false, 77 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Fixture f (500, 300, 2.0f, 11);
+        if (c.shortCurve)
+            f.front.resize (f.front.size() - 20);
+        if (c.lateStart)
+            for (auto& p : f.front)
+                p.x = 0.4f + p.x * 0.99f;
+        f.byTheLayer();
+        const auto rowsBefore = f.fillRows;
+        const auto before = drawLayer (f, f.back, f.front, rowsBefore);
+
+        std::mt19937 rng (5);
+        std::uniform_real_distribution<float> move (-c.jitter, c.jitter);
+        auto back = f.back, front = f.front;
+        for (size_t i = 0; i < front.size(); ++i)
+        {
+            auto by = c.jitter > 0.0f ? move (rng) : 0.0f;
+            if ((int) i >= c.stretchFrom && (int) i < c.stretchTo)
+                by += c.stretchBy;
+            front[i].y = juce::jlimit (0.0f, (float) f.height, front[i].y + by);
+        }
+        for (auto& p : back)
+            p.y = juce::jlimit (0.0f, (float) f.height, p.y + (c.jitter > 0.0f ? move (rng) : 0.0f));
+        if (c.leap >= 0)
+            front[(size_t) c.leap].y = 2.0f;
+        auto rowsAfter = rowsBefore;
+        for (int y = c.rowsFrom; y < c.rowsTo; ++y)
+            rowsAfter[(size_t) y] = juce::Colour (rowsAfter[(size_t) y].getNativeARGB()).withAlpha ((juce::uint8) (rowsAfter[(size_t) y].getAlpha() + 1)).getPixelARGB();
+
+        const auto changed = CurveLayer::changedAreas (curvesOf (f, f.back, f.front, rowsBefore), curvesOf (f, back, front, rowsAfter),
+                                                       f.width, f.height);
+        const auto expected = drawLayer (f, back, front, rowsAfter);
+        const auto updated = drawLayer (f, back, front, rowsAfter, &changed, &before);
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                ASSERT_EQ (updated.getPixelAt (x, y), expected.getPixelAt (x, y))
+                    << x << "," << y << " was left as it was; " << changed.getNumRectangles() << " areas drawn";
+
+        // A move in one place is drawn anew there, not everywhere.
+        if (c.jitter == 0.0f && c.rowsTo == 0 && c.leap < 0)
+            EXPECT_LT (areaOf (changed), (juce::int64) f.width * f.height / 4);
+    }
+}
+
+TEST (CurveLayer, NothingMovedNothingToDrawAndNewLinesDrawEverything)
+{
+    Fixture f (400, 200, 2.0f, 12);
+    f.byTheLayer();
+    const auto same = curvesOf (f, f.back, f.front, f.fillRows);
+    EXPECT_TRUE (CurveLayer::changedAreas (same, same, f.width, f.height).isEmpty());
+
+    // Another line width or colour changes every pixel a line touches: all of it.
+    auto wider = same;
+    wider.line.width = 3.0f;
+    const auto all = CurveLayer::changedAreas (same, wider, f.width, f.height);
+    EXPECT_TRUE (all.containsRectangle ({ f.width, f.height }));
 }

@@ -145,7 +145,7 @@ TEST (EditHistory, EveryEditorEditIsOneStepAndUndoesAsOneGesturePerParameter)
 
         {
             GestureRecorder host (p);
-            e.timerCallback();
+            e.tick();
             e.getUndoButton().press();
             EXPECT_TRUE (oneGestureEach (host, ids)) << c.what << " (undo)";
             EXPECT_EQ (snapshot (p), before) << c.what << " (undo)";
@@ -153,7 +153,7 @@ TEST (EditHistory, EveryEditorEditIsOneStepAndUndoesAsOneGesturePerParameter)
 
         {
             GestureRecorder host (p);
-            e.timerCallback();
+            e.tick();
             e.getRedoButton().press();
             EXPECT_TRUE (oneGestureEach (host, ids)) << c.what << " (redo)";
             EXPECT_EQ (snapshot (p), after) << c.what << " (redo)";
@@ -180,7 +180,7 @@ TEST (EditHistory, HostAutomationAndRestoredStatesAreNotRecorded)
     p.setStateInformation (state.getData(), (int) state.getSize());
 
     EXPECT_FALSE (p.history.canUndo());
-    t.e->timerCallback();
+    t.e->tick();
     EXPECT_FALSE (t.e->getUndoButton().isEnabled());
     EXPECT_FALSE (t.e->getRedoButton().isEnabled());
 
@@ -343,7 +343,7 @@ TEST (AbCompare, SwitchingMovesEveryParameterAsOneStepAndCopyingChangesNothingHe
     EXPECT_EQ (ab.getShownSlot(), AbCompare::Slot::a);
     EXPECT_EQ (p.history.getNumUndoSteps(), steps + 1);
     EXPECT_EQ (p.history.getUndoName(), "Switch to A");
-    e.timerCallback();
+    e.tick();
     EXPECT_EQ (e.getCompareButton().getShownSlot(), 0);
     EXPECT_EQ (e.getCopyButton().getTitle(), "Copy A to B");
 

@@ -219,7 +219,7 @@ TEST (EditorHandling, TabWalksTheControlsInReadingOrder)
     // Two edits and an undo: both undo and redo are enabled, and so in the walk.
     allKnobs (*e)[1]->step (1.0);
     allKnobs (*e)[1]->step (1.0);
-    e->timerCallback();
+    e->tick();
     e->getUndoButton().press();
     ASSERT_TRUE (e->getUndoButton().isEnabled() && e->getRedoButton().isEnabled());
 
@@ -411,7 +411,7 @@ TEST (EditorHandling, WithSyncOnThePreDelayKnobStepsThroughTheNoteValues)
 
     // The host's tempo moves the milliseconds the next tick shows.
     p.tempoBpm.store (90.0);
-    e->timerCallback();
+    e->tick();
     EXPECT_EQ (accessibleValue(), "1/16 D, 250.0 ms at 90 BPM");
 
     // Typing a note by its name; the milliseconds stay as they were.
@@ -421,7 +421,7 @@ TEST (EditorHandling, WithSyncOnThePreDelayKnobStepsThroughTheNoteValues)
 
     // Slower than the predelay's line allows, it says what is heard: the line's 2 s.
     p.tempoBpm.store (20.0);
-    e->timerCallback();
+    e->tick();
     EXPECT_EQ (accessibleValue(), "1/4, 2000.0 ms at 20 BPM");
 
     // The host's automation turns sync off: the knob is milliseconds again, and moving

@@ -391,6 +391,33 @@ TEST (EditorOnScreen, RenderWithAFocusedKnob)
     EXPECT_EQ (accentPixelsRoundKnob (after, knobFor (e, "Mix", e.getReverbKnobs())), 0);
 }
 
+TEST (EditorOnScreen, TheSpectrumAndTheControlsMoveOnTheScreensBlanks)
+{
+    // No timer of their own drives them: in a window, the display's frames come 30
+    // times a second and the controls' checks 10 times, on the screen's vertical blank.
+    OnScreen s;
+    auto& e = *s.editor;
+    auto& display = e.getSpectrum();
+    const auto framesBefore = display.getFrameCount();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    pump (2000);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    const auto perSecond = (display.getFrameCount() - framesBefore) / seconds;
+    EXPECT_GE (perSecond, 28.0);
+    EXPECT_LE (perSecond, 32.0);
+
+    // A change made behind the editor's back, as a host's automation makes it, shows
+    // within a tick or two: the ducking knobs dim when ducking goes off.
+    setParam (s.processor, ParamIDs::duckEnabled, 0.0f);
+    pump (250);
+    for (auto& k : e.getDuckingKnobs())
+        EXPECT_EQ (k->slider.getAlpha(), 0.4f);
+    setParam (s.processor, ParamIDs::duckEnabled, 1.0f);
+    pump (250);
+    for (auto& k : e.getDuckingKnobs())
+        EXPECT_EQ (k->slider.getAlpha(), 1.0f);
+}
+
 // The user's presets as a user meets them: saved through the menu and its dialog with
 // the mouse and keys, chosen in the selector, stepped through with the arrows, and the
 // steps undone with the keys.

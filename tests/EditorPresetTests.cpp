@@ -58,7 +58,7 @@ struct PresetEditor
     /** What the selector shows: a preset's name, or "Custom" with nothing selected. */
     juce::String shown()
     {
-        e->timerCallback();
+        e->tick();
         auto& box = e->getPresetBox();
         return box.getSelectedId() == 0 ? box.getTextWhenNothingSelected() : box.getText();
     }
@@ -305,7 +305,7 @@ TEST (EditorPresets, AChoiceInTheListSurvivesATimerTickBeforeItLoads)
     ASSERT_EQ (t.shown(), "Default");
 
     t.e->getPresetBox().setSelectedId (6, juce::sendNotificationAsync); // as the list does
-    t.e->timerCallback();
+    t.e->tick();
     test_loop::pump (50);
 
     EXPECT_EQ (t.shown(), "Snare Plate");

@@ -138,20 +138,20 @@ TEST (EditorWindow, PresetSelectorFollowsTheParameters)
     box.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (getParam (p, ParamIDs::predelay), 60.0f);
     EXPECT_FLOAT_EQ (getParam (p, ParamIDs::duckThreshold), -36.0f);
-    e->timerCallback();
+    e->tick();
     EXPECT_EQ (box.getText(), "Vocal Plate");
 
     // Mix and the switch are not part of a preset.
     knobFor (*e, "Mix", e->getReverbKnobs()).setValue (80.0, juce::sendNotificationSync);
     e->getDuckSwitch().setToggleState (false, juce::sendNotificationSync);
-    e->timerCallback();
+    e->tick();
     EXPECT_EQ (box.getText(), "Vocal Plate");
     EXPECT_FLOAT_EQ (getParam (p, ParamIDs::mix), 80.0f);
     EXPECT_EQ (getParam (p, ParamIDs::duckEnabled), 0.0f);
 
     // Any of its twelve knobs turned shows "Custom" on the next tick.
     knobFor (*e, "Decay", e->getReverbKnobs()).setValue (1.9, juce::sendNotificationSync);
-    e->timerCallback();
+    e->tick();
     // Nothing selected: the box paints its "Custom" text.
     EXPECT_EQ (box.getSelectedId(), 0);
     EXPECT_EQ (box.getTextWhenNothingSelected(), "Custom");
@@ -163,7 +163,7 @@ TEST (EditorWindow, PresetSelectorFollowsTheParameters)
     juce::MemoryBlock state;
     source.getStateInformation (state);
     p.setStateInformation (state.getData(), (int) state.getSize());
-    e->timerCallback();
+    e->tick();
     EXPECT_EQ (box.getText(), "Dark Hall");
     EXPECT_FLOAT_EQ (getParam (p, ParamIDs::mix), 12.0f);
 
@@ -210,7 +210,7 @@ TEST (EditorWindow, DuckingKnobsDimWhileDuckingIsOff)
 
     setParam (p, ParamIDs::duckEnabled, 0.0f);
     EXPECT_FALSE (e->getDuckSwitch().getToggleState());
-    e->timerCallback();
+    e->tick();
 
     for (auto& k : e->getDuckingKnobs())
     {
@@ -226,7 +226,7 @@ TEST (EditorWindow, DuckingKnobsDimWhileDuckingIsOff)
     EXPECT_FLOAT_EQ (getParam (p, ParamIDs::duckDepth), 40.0f);
 
     e->getDuckSwitch().setToggleState (true, juce::sendNotificationSync);
-    e->timerCallback();
+    e->tick();
     for (auto& k : e->getDuckingKnobs())
         EXPECT_EQ (k->slider.getAlpha(), 1.0f);
 }
@@ -334,9 +334,9 @@ TEST (EditorWindow, Render)
         block.copyFrom (0, 0, n.data(), 1600);
         block.copyFrom (1, 0, n.data(), 1600);
         p.processBlock (block, midi);
-        e->getSpectrum().timerCallback();
+        e->getSpectrum().tick();
     }
-    e->timerCallback();
+    e->tick();
 
     for (auto [w, h] : { std::pair { 720, 600 }, std::pair { 620, 500 }, std::pair { 1600, 1200 } })
     {
@@ -349,12 +349,12 @@ TEST (EditorWindow, Render)
     // The pre-delay in time with the song, at the smallest size, where room is least.
     setParam (p, ParamIDs::predelaySync, 1.0f);
     setParam (p, ParamIDs::predelayNote, 11.0f);
-    e->timerCallback();
+    e->tick();
     e->setSize (620, 500);
     savePng (render (*e), "editor-sync-620x500");
     EXPECT_EQ (e->getPreDelayKnob().getTextFromValue (e->getPreDelayKnob().getValue()), "1/8 D");
     setParam (p, ParamIDs::predelaySync, 0.0f);
-    e->timerCallback();
+    e->tick();
 
     // The save dialog over the editor, with what it says to a name it refuses.
     e->setSize (720, 600);

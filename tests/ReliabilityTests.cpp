@@ -203,7 +203,7 @@ TEST (Reliability, TenMinuteSoakWithAutomationAndADisplay)
 
         loudest = std::max (loudest, blockPeak (block, 480));
         if (b % 3 == 0)
-            display.timerCallback();
+            display.tick();
     }
 
     EXPECT_EQ (allocations, 0u);
@@ -258,8 +258,8 @@ TEST (Threads, EditorPresetsAndDisplayAgainstTheAudioThread)
         for (int tick = 0; tick < 6; ++tick)
         {
             e->getPresetBox().setSelectedId (1 + (round + tick) % 10, juce::sendNotificationSync);
-            e->timerCallback();
-            e->getSpectrum().timerCallback();
+            e->tick();
+            e->getSpectrum().tick();
             juce::MemoryBlock state;
             p.getStateInformation (state);
             p.setStateInformation (state.getData(), (int) state.getSize());

@@ -260,7 +260,7 @@ TEST (Sidechain, TheLevelMeterIsCaptionedKeyWhileTheKeyIsInUse)
         const auto n = 4 * block;
         const auto keySignal = key.isDisabled() ? juce::AudioBuffer<float>() : keyBurst (2, n);
         run (*p, noiseChannels (2, n, 0.1f, 1), keySignal);
-        display.timerCallback();
+        display.tick();
         EXPECT_EQ (display.getInputCaption(), key.isDisabled() ? "Input" : "Key");
     }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <thread>
 
 using namespace editor_testing;
@@ -66,7 +67,7 @@ TEST (SpectrumDisplay, SineOnABinReadsZeroDecibels)
     {
         const auto s = sine (4096, hz, 48000.0, phase);
         feed (p, s, std::vector<float> (4096, 0.0f));
-        display.timerCallback();
+        display.tick();
     }
 
     const auto& power = display.getPower (Stream::wet);
@@ -94,7 +95,7 @@ TEST (SpectrumDisplay, BinZeroNeverEntersACurve)
     for (int tick = 0; tick < 60; ++tick)
     {
         feed (p, std::vector<float> (4096, 0.5f), std::vector<float> (4096, 0.5f));
-        display.timerCallback();
+        display.tick();
     }
     ASSERT_NEAR (display.getPower (Stream::wet)[0], 1.0f, 1.0e-3f);
 
@@ -113,7 +114,7 @@ TEST (SpectrumDisplay, SpectraDecayWithoutNewSamples)
     {
         const auto s = sine (4096, hz, 48000.0, phase, 0.5f);
         feed (p, s, s);
-        display.timerCallback();
+        display.tick();
     }
 
     auto level = [&] (Stream s) { return display.bandLevelDb (s, (float) hz - 1.0f, (float) hz + 1.0f); };
@@ -121,7 +122,7 @@ TEST (SpectrumDisplay, SpectraDecayWithoutNewSamples)
 
     for (int tick = 0; tick < 10; ++tick)
     {
-        display.timerCallback();
+        display.tick();
         EXPECT_NEAR (level (Stream::wet), wet - 1.2494f, 0.001f);
         EXPECT_NEAR (level (Stream::ducked), ducked - 1.2494f, 0.001f);
         wet = level (Stream::wet);
@@ -144,7 +145,7 @@ TEST (SpectrumDisplay, OnlyTheLast4096WaitingSamplesReachTheTransform)
         feed (p, toneLast ? std::vector<float> (6000, 0.0f) : tone, toneLast ? std::vector<float> (6000, 0.0f) : tone);
         feed (p, toneLast ? std::vector<float> (tone.end() - 4096, tone.end()) : silence,
                  toneLast ? std::vector<float> (tone.end() - 4096, tone.end()) : silence);
-        display.timerCallback();
+        display.tick();
 
         EXPECT_EQ (p.analysisFifo.fifo.getNumReady(), 0);
         const auto peak = display.getPower (Stream::wet)[100];
@@ -168,7 +169,7 @@ TEST (SpectrumDisplay, UsesTheProcessorsSampleRate)
     {
         const auto s = sine (4096, hz, 96000.0, phase);
         feed (p, s, s);
-        display.timerCallback();
+        display.tick();
     }
     EXPECT_NEAR (display.bandLevelDb (Stream::wet, (float) hz - 1.0f, (float) hz + 1.0f), 0.0f, 0.02f);
 }
@@ -182,7 +183,7 @@ TEST (SpectrumDisplay, MetersRiseAtOnceFallAndHold)
     // The ducking meter follows the processor only while samples arrive.
     p.duckingDb = 10.0f;
     feed (p, block, block);
-    display.timerCallback();
+    display.tick();
     EXPECT_EQ (display.getDuckMeterDb(), 10.0f);
     EXPECT_EQ (display.duckingValueText(), "-10.0 dB");
 
@@ -190,17 +191,17 @@ TEST (SpectrumDisplay, MetersRiseAtOnceFallAndHold)
     for (int tick = 1; tick <= 3; ++tick)
     {
         feed (p, block, block);
-        display.timerCallback();
+        display.tick();
         EXPECT_FLOAT_EQ (display.getDuckMeterDb(), 10.0f - 1.5f * (float) tick);
     }
 
     p.duckingDb = 20.0f;
-    display.timerCallback(); // nothing arrived: the target is 0
+    display.tick(); // nothing arrived: the target is 0
     EXPECT_FLOAT_EQ (display.getDuckMeterDb(), 10.0f - 1.5f * 4.0f);
 
     // Input: rises at once, the reading is taken and reset, the hold stays 45 ticks.
     p.inputPeak = 0.5f;
-    display.timerCallback();
+    display.tick();
     EXPECT_EQ (p.inputPeak.load(), 0.0f);
     const auto peakDb = 20.0f * std::log10 (0.5f);
     EXPECT_FLOAT_EQ (display.getInputLevelDb(), peakDb);
@@ -209,18 +210,18 @@ TEST (SpectrumDisplay, MetersRiseAtOnceFallAndHold)
 
     for (int tick = 1; tick <= 45; ++tick)
     {
-        display.timerCallback();
+        display.tick();
         EXPECT_FLOAT_EQ (display.getInputLevelDb(), peakDb - 1.5f * (float) tick);
         EXPECT_FLOAT_EQ (display.getInputHoldDb(), peakDb) << tick;
     }
 
-    display.timerCallback();
+    display.tick();
     EXPECT_FLOAT_EQ (display.getInputHoldDb(), peakDb - 1.5f * 46.0f);
-    display.timerCallback();
+    display.tick();
     EXPECT_FLOAT_EQ (display.getInputHoldDb(), display.getInputLevelDb());
 
     for (int tick = 0; tick < 20; ++tick)
-        display.timerCallback();
+        display.tick();
     EXPECT_LE (display.getInputHoldDb(), -60.0f);
     EXPECT_EQ (display.inputValueText(), "-");
 }
@@ -233,20 +234,20 @@ TEST (SpectrumDisplay, AnIdleDisplayStopsRepaintingUntilSomethingMoves)
     auto& repaints = countRepaints (display);
 
     // Fresh and silent: one paint, then none.
-    display.timerCallback();
+    display.tick();
     EXPECT_EQ (repaints.count, 1);
     for (int i = 0; i < 5; ++i)
-        display.timerCallback();
+        display.tick();
     EXPECT_EQ (repaints.count, 1);
 
     setParam (p, ParamIDs::duckThreshold, -30.0f);
-    display.timerCallback();
+    display.tick();
     EXPECT_EQ (repaints.count, 2);
-    display.timerCallback();
+    display.tick();
     EXPECT_EQ (repaints.count, 2);
 
     setParam (p, ParamIDs::duckEnabled, 0.0f);
-    display.timerCallback();
+    display.tick();
     EXPECT_EQ (repaints.count, 3);
 
     // Sound: the meter repaints as it falls (and only then: not while nothing it shows
@@ -259,7 +260,7 @@ TEST (SpectrumDisplay, AnIdleDisplayStopsRepaintingUntilSomethingMoves)
     {
         const auto before = repaints.count;
         repaints.areas.clear();
-        display.timerCallback();
+        display.tick();
         if (repaints.count > before)
         {
             ++repaintingTicks;
@@ -271,7 +272,7 @@ TEST (SpectrumDisplay, AnIdleDisplayStopsRepaintingUntilSomethingMoves)
     EXPECT_TRUE (lastAreas.containsRectangle (display.getLocalBounds())) << "the settling repaint was not whole";
     const auto settled = repaints.count;
     for (int i = 0; i < 5; ++i)
-        display.timerCallback();
+        display.tick();
     EXPECT_EQ (repaints.count, settled);
 }
 
@@ -317,7 +318,7 @@ TEST (SpectrumDisplay, MetersOnThePaintedImage)
     p.duckingDb = 60.0f;
     const std::vector<float> block (1600, 0.0f);
     feed (p, block, block);
-    display.timerCallback();
+    display.tick();
 
     const auto l = SpectrumDisplay::computeLayout ({ 0.0f, 0.0f, 704.0f, 260.0f });
     const auto input = SpectrumDisplay::meterGeometry (l.inputArea).segments;
@@ -365,7 +366,7 @@ TEST (SpectrumDisplay, DisplaysComeAndGoWhileTheAudioThreadRuns)
         SpectrumDisplay display (p);
         for (int tick = 0; tick < 5; ++tick)
         {
-            display.timerCallback();
+            display.tick();
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
     }
@@ -408,7 +409,7 @@ TEST (SpectrumDisplay, RenderOfDrumsThroughTheProcessor)
             block.setSample (1, i, s);
         }
         p.processBlock (block, midi);
-        display.timerCallback();
+        display.tick();
     }
 
     const auto image = render (display);
@@ -470,6 +471,19 @@ void paintAreas (juce::Image& picture, SpectrumDisplay& display, const juce::Rec
     }
 }
 
+int largestChannelDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return largest;
+}
+
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int>* where = nullptr)
 {
     int count = 0;
@@ -497,14 +511,17 @@ TEST (SpectrumDisplay, AFrameRepaintsOnlyWhatMovedAndThatIsEnough)
     const auto plot = layout.plot.getSmallestIntegerContainer();
     const auto meters = layout.inputArea.getUnion (layout.duckingArea).getSmallestIntegerContainer();
 
-    display.timerCallback();
+    display.tick();
     auto shown = render (display);
 
-    // Frames of a rising and falling tone, with the meters moving: each asks for the
-    // plot below the curves' top and the meters, never the still parts (the legend,
-    // the scales, the frame), and painting just those areas over the last picture gives
-    // the picture a whole repaint would.
+    // Frames of a rising and falling tone, with the meters moving: each asks for parts
+    // of the plot and the meters, never the still parts (the legend, the scales, the
+    // frame), and painting just those areas over the last picture gives the picture a
+    // whole repaint would. Of the plot, a frame asks only for where the curves moved:
+    // here, where the tone's pitch and level change in every frame, still a good deal
+    // less than all of it below their highest point.
     double phase = 0.0;
+    juce::int64 plotRepainted = 0, belowTheTop = 0;
     for (int frame = 0; frame < 12; ++frame)
     {
         const auto amplitude = frame < 6 ? 0.02f * (float) (frame + 1) : 0.3f / (float) (frame * frame);
@@ -515,7 +532,7 @@ TEST (SpectrumDisplay, AFrameRepaintsOnlyWhatMovedAndThatIsEnough)
         p.duckingDb = 3.0f * (float) frame;
 
         repaints.areas.clear();
-        display.timerCallback();
+        display.tick();
         ASSERT_FALSE (repaints.areas.isEmpty()) << "frame " << frame;
         for (const auto& area : repaints.areas)
         {
@@ -524,12 +541,34 @@ TEST (SpectrumDisplay, AFrameRepaintsOnlyWhatMovedAndThatIsEnough)
             EXPECT_NE (area, display.getLocalBounds()) << "frame " << frame;
         }
 
+        juce::RectangleList<int> inPlot (repaints.areas);
+        inPlot.clipTo (plot);
+        for (const auto& area : inPlot)
+            plotRepainted += (juce::int64) area.getWidth() * area.getHeight();
+        auto top = (float) plot.getBottom();
+        for (const auto* curve : { &display.getShownCurve (Stream::wet), &display.getShownCurve (Stream::ducked) })
+            for (auto y : *curve)
+                top = std::min (top, y);
+        belowTheTop += (juce::int64) plot.getWidth() * (plot.getBottom() - (int) top);
+
         paintAreas (shown, display, repaints.areas);
         juce::Rectangle<int> where;
         EXPECT_EQ (differingPixels (shown, render (display), &where), 0)
             << "frame " << frame << ": the repainted areas missed " << where.toString();
         shown = render (display);
+
+        // What the display keeps up frame by frame is what it would draw afresh from the
+        // curves it shows, but for the rows of the fill, each held while within a step of
+        // its colour: no channel of any pixel is more than two steps out.
+        if (frame % 4 == 3)
+        {
+            display.forgetCurveLayer();
+            const auto afresh = render (display);
+            EXPECT_LE (largestChannelDifference (shown, afresh), 2) << "frame " << frame;
+            shown = afresh;
+        }
     }
+    EXPECT_LT (plotRepainted, belowTheTop * 4 / 5) << "of " << belowTheTop << " pixels below the curves' top";
 
     // Curves that moved by less than a pixel are left as they are shown: a steady tone,
     // on a bin so that every window is alike, then the same tone 2 % louder (0.04 dB,
@@ -539,13 +578,13 @@ TEST (SpectrumDisplay, AFrameRepaintsOnlyWhatMovedAndThatIsEnough)
     {
         const auto tone = sine (4096, 85.0 * binHz48k, 48000.0, phase, 0.1f);
         feed (p, tone, tone);
-        display.timerCallback();
+        display.tick();
     }
     const auto before = display.getPower (Stream::ducked);
     const auto louder = sine (4096, 85.0 * binHz48k, 48000.0, phase, 0.102f);
     feed (p, louder, louder);
     repaints.areas.clear();
-    display.timerCallback();
+    display.tick();
     EXPECT_NE (display.getPower (Stream::ducked), before);
     for (const auto& area : repaints.areas)
         EXPECT_FALSE (area.intersects (plot)) << area.toString();
@@ -573,4 +612,46 @@ TEST (SpectrumDisplay, IsOpaqueAndDrawsItsStillLayerOnceForASize)
     SpectrumDisplay fresh (p);
     fresh.setBounds (0, 0, 900, 300);
     EXPECT_EQ (differingPixels (render (display), render (fresh)), 0);
+}
+
+TEST (FramePacer, KeepsItsRateOnEveryScreenAndStartsAgainAfterAPause)
+{
+    // Blanks at the screen's rate, each a little early or late, for ten seconds: 30
+    // frames a second (on a screen slower than that, one on every blank), never two on
+    // one blank, and no gap longer than a frame and a blank.
+    struct Case { double screenHz; double expectedPerSecond; };
+    for (const auto& c : { Case { 60.0, 30.0 }, Case { 100.0, 30.0 }, Case { 144.0, 30.0 }, Case { 75.0, 30.0 },
+                           Case { 240.0, 30.0 }, Case { 30.0, 30.0 }, Case { 24.0, 24.0 } })
+    {
+        std::vector<double> frames;
+        double now = 1000.0;
+        FramePacer pacer (30.0, [&] { frames.push_back (now); });
+        std::mt19937 rng (3);
+        std::uniform_real_distribution<double> jitter (-0.3, 0.3);
+        const auto period = 1000.0 / c.screenHz;
+        for (int i = 0; i < (int) (10.0 * c.screenHz); ++i)
+        {
+            now = 1000.0 + period * i + jitter (rng);
+            pacer.blank (now);
+        }
+
+        EXPECT_NEAR ((double) frames.size(), 10.0 * c.expectedPerSecond, 1.0) << c.screenHz << " Hz";
+        double longest = 0.0;
+        for (size_t i = 1; i < frames.size(); ++i)
+            longest = std::max (longest, frames[i] - frames[i - 1]);
+        EXPECT_LE (longest, 1000.0 / 30.0 + period + 1.0) << c.screenHz << " Hz";
+        EXPECT_GT (frames.size(), 0u);
+    }
+
+    // A window hidden for a second and shown again: a frame at once, then the rate, not
+    // thirty frames in a row to catch up.
+    int count = 0;
+    FramePacer pacer (30.0, [&] { ++count; });
+    for (int i = 0; i < 60; ++i)
+        pacer.blank (i * 1000.0 / 60.0);
+    const auto before = count;
+    EXPECT_TRUE (pacer.blank (2000.0));
+    for (int i = 1; i <= 6; ++i)
+        pacer.blank (2000.0 + i * 1000.0 / 60.0);
+    EXPECT_EQ (count - before, 4);
 }

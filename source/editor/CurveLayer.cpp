@@ -49,6 +49,14 @@ public:
             reach = std::max (reach, 0.5f * line->width + 0.5f);
     }
 
+    /** Starts again at column x, where the columns go left to right from there on. */
+    void startAt (int x)
+    {
+        const auto left = (float) x + 0.5f - reach;
+        const auto it = std::lower_bound (points.begin(), points.end(), left, [] (const Point& p, float v) { return p.x <= v; });
+        next = it == points.begin() ? 0 : (size_t) (it - points.begin()) - 1;
+    }
+
     /** Finds, for column x, each pixel's distance from the curve where a line can reach
         it; returns the end of the rows it can reach. */
     int measure (int x, int top, int height)
@@ -127,7 +135,49 @@ public:
     void paint (const juce::Image::BitmapData& pixels, int x)
     {
         const auto reach2 = reach * reach;
-        for (int y = from; y < to; ++y)
+        int y = from;
+
+       #if defined (__SSE2__) || defined (_M_X64)
+        // Four rows at a time: the distance and each line's level by the very operations
+        // of the loop below (the square root is exact in both), the blends one by one.
+        if (lines.size() <= maxLines)
+        {
+            const auto vReach2 = _mm_set1_ps (reach2), far = _mm_set1_ps (std::numeric_limits<float>::max());
+            const auto zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), full = _mm_set1_ps (255.0f), half = _mm_set1_ps (0.5f);
+            __m128 halfWidths[maxLines];
+            for (size_t i = 0; i < lines.size(); ++i)
+                halfWidths[i] = _mm_set1_ps (0.5f * lines[i]->width + 0.5f);
+            alignas (16) int levels[maxLines][4];
+
+            for (; y + 4 <= to; y += 4)
+            {
+                auto* const d2 = nearest.data() + y;
+                const auto v = _mm_loadu_ps (d2);
+                const auto within = _mm_movemask_ps (_mm_cmplt_ps (v, vReach2));
+                if (within != 0)
+                {
+                    const auto d = _mm_sqrt_ps (v);
+                    for (size_t i = 0; i < lines.size(); ++i)
+                    {
+                        const auto coverage = _mm_min_ps (_mm_max_ps (_mm_sub_ps (halfWidths[i], d), zero), one);
+                        _mm_store_si128 (reinterpret_cast<__m128i*> (levels[i]),
+                                         _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (coverage, full), half)));
+                    }
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        if ((within & (1 << k)) == 0)
+                            continue;
+                        auto* pixel = pixelAt (pixels, x, y + k);
+                        for (size_t i = 0; i < lines.size(); ++i)
+                            blendInto (*pixel, lines[i]->colour, levels[i][k]);
+                    }
+                }
+                _mm_storeu_ps (d2, far);
+            }
+        }
+       #endif
+
+        for (; y < to; ++y)
         {
             auto& d2 = nearest[(size_t) y];
             if (d2 < reach2)
@@ -142,6 +192,7 @@ public:
     }
 
 private:
+    static constexpr size_t maxLines = 2;
     const Points& points;
     std::vector<const CurveLayer::Line*> lines;
     std::vector<float> nearest;
@@ -228,137 +279,297 @@ void CurveLayer::blendRow (juce::PixelRGB* pixels, int count, const juce::PixelA
 }
 
 void CurveLayer::render (juce::Image& layer, const juce::Image& still, juce::Point<int> stillOrigin,
-                         const Curves& curves, int top)
+                         const Curves& curves, juce::Rectangle<int> area)
+{
+    juce::RectangleList<int> areas;
+    areas.addWithoutMerging (area);
+    render (layer, still, stillOrigin, curves, areas);
+}
+
+void CurveLayer::render (juce::Image& layer, const juce::Image& still, juce::Point<int> stillOrigin,
+                         const Curves& curves, const juce::RectangleList<int>& areas)
 {
     juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData under (still, juce::Image::BitmapData::readOnly);
-    const auto width = pixels.width, height = pixels.height;
-    top = juce::jlimit (0, height, top);
+    const auto layerWidth = pixels.width, layerHeight = pixels.height;
 
     jassert (layer.getFormat() == juce::Image::RGB && still.getFormat() == juce::Image::RGB);
     jassert (pixels.pixelStride == (int) sizeof (juce::PixelRGB));
-    for (int y = top; y < height; ++y)
-        std::memcpy (pixels.getLinePointer (y), under.getPixelPointer (stillOrigin.x, stillOrigin.y + y),
-                     (size_t) (width * pixels.pixelStride));
 
     const auto& back = *curves.back;
     const auto& front = *curves.front;
     const auto& fillRows = *curves.fillRows;
-    if (back.empty() || front.empty() || width <= 0)
-        return;
+    const auto drawsCurves = ! back.empty() && ! front.empty();
 
     // The filled area's edge: the curve, then straight down to the layer's lower right
     // corner where the curve ends short of the right edge.
     auto edge = front;
-    if (edge.back().x < (float) width)
-        edge.push_back ({ (float) width, (float) height });
+    if (drawsCurves && edge.back().x < (float) layerWidth)
+        edge.push_back ({ (float) layerWidth, (float) layerHeight });
 
-    LinesAlong backLine (back, { &curves.backLine }, height);
-    LinesAlong frontLines (front, { &curves.glow, &curves.line }, height);
-
-    // Where each column's fill is left whole for one pass along the rows, below what
-    // the lines reach.
-    std::vector<int> wholeFrom ((size_t) width, height);
-    size_t piece = 0;
-
-    for (int x = 0; x < width; ++x)
-    {
-        const auto backEnd = backLine.measure (x, top, height);
-        backLine.paint (pixels, x);
-        const auto frontEnd = frontLines.measure (x, top, height);
-
-        // The fill: the column's share of each pixel the edge crosses, summed over the
-        // straight pieces of the edge within the column; below, every pixel is whole.
-        const auto left = std::max ((float) x, edge.front().x), right = (float) x + 1.0f;
-        if (right > left)
-        {
-            while (piece + 1 < edge.size() && edge[piece + 1].x <= left)
-                ++piece;
-
-            const auto heightAt = [&] (float px)
-            {
-                auto i = piece;
-                while (i + 1 < edge.size() && edge[i + 1].x < px)
-                    ++i;
-                if (i + 1 >= edge.size())
-                    return edge.back().y;
-                const auto& a = edge[i];
-                const auto& b = edge[i + 1];
-                return b.x > a.x ? a.y + (b.y - a.y) * (px - a.x) / (b.x - a.x) : b.y;
-            };
-
-            std::array<float, 8> breaks {}, heights {};
-            size_t count = 0;
-            breaks[count++] = left;
-            for (auto i = piece + 1; i < edge.size() && edge[i].x < right && count + 1 < breaks.size(); ++i)
-                if (edge[i].x > left)
-                    breaks[count++] = edge[i].x;
-            breaks[count++] = right;
-
-            auto low = std::numeric_limits<float>::max(), high = -low;
-            for (size_t i = 0; i < count; ++i)
-            {
-                heights[i] = heightAt (breaks[i]);
-                low = std::min (low, heights[i]);
-                high = std::max (high, heights[i]);
-            }
-
-            const auto firstRow = std::max (top, (int) std::floor (low));
-            const auto whole = std::clamp ((int) std::ceil (high), firstRow, height);
-            for (int y = firstRow; y < whole; ++y)
-            {
-                auto covered = 0.0f;
-                for (size_t i = 0; i + 1 < count; ++i)
-                    covered += areaBelow (heights[i], heights[i + 1], breaks[i + 1] - breaks[i], y);
-                blendInto (*pixelAt (pixels, x, y), fillRows[(size_t) y], levelOf (covered));
-            }
-
-            // Whole pixels the lines reach take the fill now, before the lines; a column
-            // the edge starts within is covered only over its part.
-            const auto part = right - left;
-            const auto deferFrom = part < 1.0f ? height : std::clamp (std::max (backEnd, frontEnd), whole, height);
-            const auto level = part < 1.0f ? levelOf (part) : 255;
-            for (int y = whole; y < deferFrom; ++y)
-                blendInto (*pixelAt (pixels, x, y), fillRows[(size_t) y], level);
-            wholeFrom[(size_t) x] = deferFrom;
-        }
-
-        frontLines.paint (pixels, x);
-    }
-
-    // The runs of columns whole in a row change only at the rows where some column
-    // becomes whole: they are found anew there, not in every row.
-    auto starts = wholeFrom;
-    std::sort (starts.begin(), starts.end());
-    starts.erase (std::unique (starts.begin(), starts.end()), starts.end());
+    LinesAlong backLine (back, { &curves.backLine }, layerHeight);
+    LinesAlong frontLines (front, { &curves.glow, &curves.line }, layerHeight);
+    std::vector<int> wholeFrom, starts;
     std::vector<std::pair<int, int>> runs;
-    size_t nextStart = 0;
 
-    for (int y = std::max (top, starts.front()); y < height; ++y)
+    for (auto area : areas)
     {
-        if (nextStart < starts.size() && starts[nextStart] <= y)
-        {
-            while (nextStart < starts.size() && starts[nextStart] <= y)
-                ++nextStart;
+        area = area.getIntersection ({ layerWidth, layerHeight });
+        if (area.isEmpty())
+            continue;
 
-            runs.clear();
-            for (int x = 0; x < width;)
+        // Everything below works in the area alone: its columns, and its rows as `top`
+        // to `height`. Each pixel comes out as it would in a drawing of the whole layer,
+        // since every pixel is worked out from the curves alone.
+        const auto x0 = area.getX(), x1 = area.getRight();
+        const auto top = area.getY(), height = area.getBottom();
+
+        for (int y = top; y < height; ++y)
+            std::memcpy (pixels.getPixelPointer (x0, y), under.getPixelPointer (stillOrigin.x + x0, stillOrigin.y + y),
+                         (size_t) (area.getWidth() * pixels.pixelStride));
+
+        if (! drawsCurves)
+            continue;
+
+        backLine.startAt (x0);
+        frontLines.startAt (x0);
+
+        // Where each column's fill is left whole for one pass along the rows, below what
+        // the lines reach.
+        wholeFrom.assign ((size_t) area.getWidth(), height);
+        const auto firstPiece = std::lower_bound (edge.begin(), edge.end(), (float) x0, [] (const Point& p, float v) { return p.x <= v; });
+        size_t piece = firstPiece == edge.begin() ? 0 : (size_t) (firstPiece - edge.begin()) - 1;
+        for (int x = x0; x < x1; ++x)
+        {
+            const auto backEnd = backLine.measure (x, top, height);
+            backLine.paint (pixels, x);
+            const auto frontEnd = frontLines.measure (x, top, height);
+
+            // The fill: the column's share of each pixel the edge crosses, summed over the
+            // straight pieces of the edge within the column; below, every pixel is whole.
+            const auto left = std::max ((float) x, edge.front().x), right = (float) x + 1.0f;
+            if (right > left)
             {
-                if (wholeFrom[(size_t) x] > y)
+                while (piece + 1 < edge.size() && edge[piece + 1].x <= left)
+                    ++piece;
+
+                const auto heightAt = [&] (float px)
                 {
-                    ++x;
-                    continue;
+                    auto i = piece;
+                    while (i + 1 < edge.size() && edge[i + 1].x < px)
+                        ++i;
+                    if (i + 1 >= edge.size())
+                        return edge.back().y;
+                    const auto& a = edge[i];
+                    const auto& b = edge[i + 1];
+                    return b.x > a.x ? a.y + (b.y - a.y) * (px - a.x) / (b.x - a.x) : b.y;
+                };
+
+                std::array<float, 8> breaks {}, heights {};
+                size_t count = 0;
+                breaks[count++] = left;
+                for (auto i = piece + 1; i < edge.size() && edge[i].x < right && count + 1 < breaks.size(); ++i)
+                    if (edge[i].x > left)
+                        breaks[count++] = edge[i].x;
+                breaks[count++] = right;
+
+                auto low = std::numeric_limits<float>::max(), high = -low;
+                for (size_t i = 0; i < count; ++i)
+                {
+                    heights[i] = heightAt (breaks[i]);
+                    low = std::min (low, heights[i]);
+                    high = std::max (high, heights[i]);
                 }
-                auto end = x + 1;
-                while (end < width && wholeFrom[(size_t) end] <= y)
-                    ++end;
-                runs.push_back ({ x, end - x });
-                x = end;
+
+                const auto firstRow = std::clamp ((int) std::floor (low), top, height);
+                const auto whole = std::clamp ((int) std::ceil (high), firstRow, height);
+                for (int y = firstRow; y < whole; ++y)
+                {
+                    auto covered = 0.0f;
+                    for (size_t i = 0; i + 1 < count; ++i)
+                        covered += areaBelow (heights[i], heights[i + 1], breaks[i + 1] - breaks[i], y);
+                    blendInto (*pixelAt (pixels, x, y), fillRows[(size_t) y], levelOf (covered));
+                }
+
+                // Whole pixels the lines reach take the fill now, before the lines; a column
+                // the edge starts within is covered only over its part.
+                const auto part = right - left;
+                const auto deferFrom = part < 1.0f ? height : std::clamp (std::max (backEnd, frontEnd), whole, height);
+                const auto level = part < 1.0f ? levelOf (part) : 255;
+                for (int y = whole; y < deferFrom; ++y)
+                    blendInto (*pixelAt (pixels, x, y), fillRows[(size_t) y], level);
+                wholeFrom[(size_t) (x - x0)] = deferFrom;
             }
+
+            frontLines.paint (pixels, x);
         }
 
-        const auto& colour = fillRows[(size_t) y];
-        for (const auto& [x, count] : runs)
-            blendRow (pixelAt (pixels, x, y), count, colour);
+        // The runs of columns whole in a row change only at the rows where some column
+        // becomes whole: they are found anew there, not in every row.
+        starts = wholeFrom;
+        std::sort (starts.begin(), starts.end());
+        starts.erase (std::unique (starts.begin(), starts.end()), starts.end());
+        size_t nextStart = 0;
+        const auto columns = area.getWidth();
+
+        for (int y = std::max (top, starts.front()); y < height; ++y)
+        {
+            if (nextStart < starts.size() && starts[nextStart] <= y)
+            {
+                while (nextStart < starts.size() && starts[nextStart] <= y)
+                    ++nextStart;
+
+                runs.clear();
+                for (int i = 0; i < columns;)
+                {
+                    if (wholeFrom[(size_t) i] > y)
+                    {
+                        ++i;
+                        continue;
+                    }
+                    auto end = i + 1;
+                    while (end < columns && wholeFrom[(size_t) end] <= y)
+                        ++end;
+                    runs.push_back ({ x0 + i, end - i });
+                    i = end;
+                }
+            }
+
+            const auto& colour = fillRows[(size_t) y];
+            for (const auto& [x, count] : runs)
+                blendRow (pixelAt (pixels, x, y), count, colour);
+        }
     }
+}
+
+namespace
+{
+/** The heights a curve can take over [left, right]: those of its points there and of the
+    points either side, between which it runs straight. False where it has none. */
+bool heightRange (const Points& points, float left, float right, float& low, float& high)
+{
+    if (points.empty())
+        return false;
+    const auto byX = [] (const Point& p, float x) { return p.x < x; };
+    auto first = (size_t) (std::lower_bound (points.begin(), points.end(), left, byX) - points.begin());
+    auto last = (size_t) (std::lower_bound (points.begin(), points.end(), right, byX) - points.begin());
+    first = first > 0 ? first - 1 : 0;
+    last = std::min (last, points.size() - 1);
+    for (auto i = first; i <= last; ++i)
+    {
+        low = std::min (low, points[i].y);
+        high = std::max (high, points[i].y);
+    }
+    return true;
+}
+
+bool samePoints (const Points& a, const Points& b, float left, float right)
+{
+    const auto byX = [] (const Point& p, float x) { return p.x < x; };
+    const auto range = [&] (const Points& p)
+    {
+        auto first = (size_t) (std::lower_bound (p.begin(), p.end(), left, byX) - p.begin());
+        auto last = (size_t) (std::lower_bound (p.begin(), p.end(), right, byX) - p.begin());
+        return std::pair<size_t, size_t> { first > 0 ? first - 1 : 0, std::min (last + 1, p.size()) };
+    };
+    const auto [a0, a1] = range (a);
+    const auto [b0, b1] = range (b);
+    return a1 - a0 == b1 - b0 && std::equal (a.begin() + (long) a0, a.begin() + (long) a1, b.begin() + (long) b0);
+}
+} // namespace
+
+juce::RectangleList<int> CurveLayer::changedAreas (const Curves& before, const Curves& after, int width, int height,
+                                                   int bandWidth)
+{
+    juce::RectangleList<int> changed;
+    const juce::Rectangle<int> whole (width, height);
+    const std::initializer_list<const Curves*> curveSets { &before, &after };
+    for (const auto* c : curveSets)
+        if (c->back == nullptr || c->front == nullptr || c->fillRows == nullptr || c->back->empty() || c->front->empty()
+            || (int) c->fillRows->size() < height)
+            return juce::RectangleList<int> (whole);
+
+    // How far from a curve its drawing reaches: each line by half its width and the
+    // anti-aliasing pixel, the fill's edge by the pixel it crosses.
+    auto reach = 1.0f;
+    for (const auto* c : curveSets)
+        for (const auto* line : { &c->backLine, &c->glow, &c->line })
+            reach = std::max (reach, 0.5f * line->width + 0.5f);
+    if (! (before.backLine.colour.getNativeARGB() == after.backLine.colour.getNativeARGB()
+           && before.glow.colour.getNativeARGB() == after.glow.colour.getNativeARGB()
+           && before.line.colour.getNativeARGB() == after.line.colour.getNativeARGB()
+           && before.backLine.width == after.backLine.width && before.glow.width == after.glow.width
+           && before.line.width == after.line.width))
+        return juce::RectangleList<int> (whole);
+
+    // Where the fill's edge runs down to the corner, from the end of the curve on, and
+    // where it starts.
+    const auto fillsToCorner = std::min (before.front->back().x, after.front->back().x);
+    const auto fillStarts = std::max (before.front->front().x, after.front->front().x);
+
+    // Column bands: in each, what lies above both curves' reach is the still layer in
+    // both drawings, and what lies below it is the fill's row colour in both; between,
+    // the pixels may differ wherever a curve moved within the band's reach: about the
+    // line of the one drawn first, and about the filled one and its lines; and in the
+    // rows whose fill colour changed, from the fill's highest point in the band down.
+    const auto& rowsBefore = *before.fillRows;
+    const auto& rowsAfter = *after.fillRows;
+    std::vector<std::pair<int, int>> changedRows; // runs of rows, [first, end)
+    for (int y = 0; y < height; ++y)
+    {
+        if (rowsBefore[(size_t) y].getNativeARGB() == rowsAfter[(size_t) y].getNativeARGB())
+            continue;
+        if (! changedRows.empty() && changedRows.back().second == y)
+            changedRows.back().second = y + 1;
+        else
+            changedRows.push_back ({ y, y + 1 });
+    }
+
+    const auto rowOf = [height] (float y) { return juce::jlimit (0, height, (int) std::floor (y)); };
+    std::vector<std::pair<int, int>> spans;
+    for (int x0 = 0; x0 < width; x0 += bandWidth)
+    {
+        const auto x1 = std::min (width, x0 + bandWidth);
+        const auto left = (float) x0 - reach, right = (float) x1 + reach;
+        spans.clear();
+
+        const auto addSpan = [&] (const Points* Curves::* which, bool toFloor)
+        {
+            if (samePoints (*(before.*which), *(after.*which), left, right))
+                return;
+            auto low = std::numeric_limits<float>::max(), high = -low;
+            for (const auto* c : curveSets)
+                heightRange (*(c->*which), left, right, low, high);
+            const auto y0 = rowOf (low - reach - 1.0f);
+            const auto y1 = toFloor ? height : juce::jlimit (y0, height, (int) std::ceil (high + reach) + 1);
+            if (y1 > y0)
+                spans.push_back ({ y0, y1 });
+        };
+        addSpan (&Curves::back, false);
+        // Where the fill's edge runs down to the corner past the curve's end, or the
+        // curve starts within a column, the band is taken down to the floor.
+        addSpan (&Curves::front, right >= fillsToCorner || left <= fillStarts + 1.0f);
+
+        auto fillLow = std::numeric_limits<float>::max(), fillHigh = -fillLow;
+        for (const auto* c : curveSets)
+            heightRange (*c->front, (float) x0, (float) x1, fillLow, fillHigh);
+        const auto fillTop = rowOf (fillLow);
+        for (const auto& [y0, y1] : changedRows)
+            if (y1 > fillTop)
+                spans.push_back ({ std::max (y0, fillTop), y1 });
+
+        // Spans that overlap or lie close go as one: a column costs the drawing about as
+        // much as this many of its pixels.
+        constexpr int columnCost = 64;
+        std::sort (spans.begin(), spans.end());
+        for (size_t i = 0; i < spans.size();)
+        {
+            auto [y0, y1] = spans[i++];
+            while (i < spans.size() && spans[i].first <= y1 + columnCost)
+                y1 = std::max (y1, spans[i++].second);
+            changed.addWithoutMerging ({ x0, y0, x1 - x0, y1 - y0 });
+        }
+    }
+
+    return changed;
 }

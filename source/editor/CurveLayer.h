@@ -40,10 +40,23 @@ public:
         Line glow, line;
     };
 
-    /** Draws rows `top` to the foot of `layer` (an RGB image): each row starts as the same
-        row of `still` from `stillOrigin` on, then takes the curves. */
+    /** Draws the part `area` of `layer` (an RGB image): each pixel starts as the same
+        pixel of `still` from `stillOrigin` on, then takes the curves. A pixel comes out
+        the same whether it is drawn with the whole layer or with any area holding it. */
     static void render (juce::Image& layer, const juce::Image& still, juce::Point<int> stillOrigin,
-                        const Curves& curves, int top);
+                        const Curves& curves, juce::Rectangle<int> area);
+
+    /** The same for each of `areas` in turn. */
+    static void render (juce::Image& layer, const juce::Image& still, juce::Point<int> stillOrigin,
+                        const Curves& curves, const juce::RectangleList<int>& areas);
+
+    /** Where a layer of the given size drawn with `before` can differ from one drawn with
+        `after`: the pixels within reach of either where a curve moved, looked at in bands
+        `bandWidth` columns wide, and the rows whose fill colour changed. Outside these
+        areas the two are the same pixel for pixel, so only these need drawing anew. The
+        areas do not overlap, and each lies within one band. */
+    static juce::RectangleList<int> changedAreas (const Curves& before, const Curves& after, int width, int height,
+                                                  int bandWidth = 32);
 
     /** Of a linear piece of a curve running from height ya to yb across [0, width], the
         part of the pixel row [row, row + 1] that lies below it, in pixel areas. */

@@ -252,13 +252,10 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     refreshPresetList();
     updateDuckingControls();
     updateHistoryControls();
-    startTimerHz (10);
 }
 
 EmberluneAudioProcessorEditor::~EmberluneAudioProcessorEditor()
 {
-    stopTimer();
-
     presetBox.onPopup = nullptr;
     processorRef.history.onChange = nullptr;
     syncSwitch.onStateChange = nullptr;
@@ -476,7 +473,7 @@ void EmberluneAudioProcessorEditor::layoutGroup (SectionPanel& panel, KnobGroup&
     }
 }
 
-void EmberluneAudioProcessorEditor::timerCallback()
+void EmberluneAudioProcessorEditor::tick()
 {
     syncPresetBox();
     updateDuckingControls();

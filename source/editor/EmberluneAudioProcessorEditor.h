@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AboutPanel.h"
+#include "FramePacer.h"
 #include "HardwareLookAndFeel.h"
 #include "HeaderBar.h"
 #include "HeaderButton.h"
@@ -24,7 +25,6 @@
     so that destruction in reverse is safe: the look and feel outlives every component,
     and every attachment goes before its control. */
 class EmberluneAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                      private juce::Timer,
                                       private juce::AsyncUpdater
 {
 public:
@@ -39,8 +39,11 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** One timer tick; public so that tests can drive it without waiting. */
-    void timerCallback() override;
+    /** Brings the header and the controls in line with the processor: the preset shown,
+        the ducking knobs' dimming, undo and redo, the pre-delay's note at the tempo.
+        Called ten times a second on the screen's vertical blank; public so that tests
+        and the renderer can drive it without a screen. */
+    void tick();
 
     /** Repaints a control on mouse enter, exit and release, since its hover look is
         worked out at paint time and JUCE would not repaint it by itself; likewise when it
@@ -191,6 +194,12 @@ private:
     int lastShownPresetId = 0;
     // Made last, so that the tips show above everything else.
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+    // Ticks come on the screen's vertical blank, which wakes the message thread anyway,
+    // rather than from a timer that would wake it ten more times a second. Declared
+    // last, so that no tick comes once anything above is gone.
+    FramePacer pacer { 10.0, [this] { tick(); } };
+    juce::VBlankAttachment vblank { this, [this] { pacer.blank (juce::Time::getMillisecondCounterHiRes()); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmberluneAudioProcessorEditor)
 };

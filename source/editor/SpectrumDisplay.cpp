@@ -52,7 +52,6 @@ SpectrumDisplay::SpectrumDisplay (EmberluneAudioProcessor& p)
 
     // Only now that every buffer exists may the audio thread start feeding us.
     processor.analysisWanted.store (true);
-    startTimerHz (30);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> SpectrumDisplay::createAccessibilityHandler()
@@ -63,13 +62,13 @@ std::unique_ptr<juce::AccessibilityHandler> SpectrumDisplay::createAccessibility
 
 SpectrumDisplay::~SpectrumDisplay()
 {
-    stopTimer();
     processor.analysisWanted.store (false);
 }
 
 //==============================================================================
-void SpectrumDisplay::timerCallback()
+void SpectrumDisplay::tick()
 {
+    ++frames;
     auto& fifo = processor.analysisFifo;
     auto arrived = false;
 
@@ -293,7 +292,7 @@ void SpectrumDisplay::resized()
 {
     layout = computeLayout (getLocalBounds().toFloat());
     background = {};
-    curveLayer = {};
+    layerScale = 0.0f;
     shownWet.clear();
     shownDucked.clear();
 
@@ -351,7 +350,7 @@ void SpectrumDisplay::paint (juce::Graphics& g)
         drawBackground (still);
         backgroundScale = scale;
         backgroundKeyCaption = keyCaption;
-        curveLayer = {};
+        layerScale = 0.0f;
     }
 
     // What the screen shows of the curves is what the last tick found had moved; a
@@ -361,21 +360,21 @@ void SpectrumDisplay::paint (juce::Graphics& g)
     {
         shownWet = curveHeights (wetChannel, layout.plot);
         shownDucked = curveHeights (duckedChannel, layout.plot);
-        curveLayer = {};
+        layerScale = 0.0f;
     }
 
-    // At a whole-numbered pixel density the curves are drawn into an image of their
-    // own, anew only when they move, and copied like the still layer; at any other the
-    // renderer draws them.
+    // At a whole-numbered pixel density the curves are drawn into an image of the plot's
+    // size, where each frame draws anew only what moved, and copied like the still layer;
+    // at any other the renderer draws them.
     const auto plot = layout.plot.getSmallestIntegerContainer();
     if (scale == std::round (scale) && ! plot.isEmpty() && ! shownWet.empty())
     {
         // A new scale draws the still layer anew, and with it this one.
-        if (curveLayer.isNull())
+        if (! (layerScale == scale) || curveLayerImage.isNull())
             drawCurveLayer (scale);
 
-        drawStillLayer (g, scale, curveLayerArea);
-        drawImagePiece (g, curveLayer, curveLayerArea, curveLayerArea, scale);
+        drawStillLayer (g, scale, plot);
+        drawImagePiece (g, curveLayerImage, plot, plot, scale);
     }
     else
     {
@@ -440,63 +439,164 @@ void SpectrumDisplay::drawStillLayer (juce::Graphics& g, float scale, juce::Rect
         drawImagePiece (g, background, getLocalBounds(), piece, scale);
 }
 
+void SpectrumDisplay::pointsOnLayer (const std::vector<float>& heights, float scale, std::vector<juce::Point<float>>& points) const
+{
+    // In the layer's pixels, (0, 0) at the plot's top left: a point every other column.
+    const auto plotTop = (float) layout.plot.getSmallestIntegerContainer().getY();
+    points.clear();
+    auto px = 0.0f;
+    for (auto y : heights)
+    {
+        points.push_back ({ px * scale, (y - plotTop) * scale });
+        px += 2.0f;
+    }
+}
+
+std::vector<juce::PixelARGB> SpectrumDisplay::fillRowsFor (const std::vector<float>& ducked, float scale) const
+{
+    // The fill's colour in each row, from the framework's own gradient: the same
+    // gradient as the renderer's fill, on a column one pixel wide. It runs from the
+    // ducked curve's highest point to the floor.
+    const auto plot = layout.plot.getSmallestIntegerContainer();
+    auto curveTop = plot.toFloat().getBottom();
+    for (auto y : ducked)
+        curveTop = std::min (curveTop, y);
+
+    juce::Image column (juce::Image::ARGB, 1, std::max (1, plot.getHeight() * (int) scale), true);
+    {
+        juce::Graphics cg (column);
+        cg.setGradientFill (fillGradient (0.0f, (curveTop - (float) plot.getY()) * scale, (float) plot.getHeight() * scale));
+        cg.fillAll();
+    }
+    const juce::Image::BitmapData rows (column, juce::Image::BitmapData::readOnly);
+    std::vector<juce::PixelARGB> colours ((size_t) column.getHeight());
+    for (int y = 0; y < column.getHeight(); ++y)
+        colours[(size_t) y] = *reinterpret_cast<const juce::PixelARGB*> (rows.getPixelPointer (0, y));
+    return colours;
+}
+
+CurveLayer::Curves SpectrumDisplay::layerCurves (const std::vector<juce::Point<float>>& wet, const std::vector<juce::Point<float>>& ducked,
+                                                 const std::vector<juce::PixelARGB>& rows, float scale)
+{
+    CurveLayer::Curves curves;
+    curves.back = &wet;
+    curves.backLine = { wetLineColour.getPixelARGB(), wetLineWidth * scale };
+    curves.front = &ducked;
+    curves.fillRows = &rows;
+    curves.glow = { glowColour.getPixelARGB(), glowWidth * scale };
+    curves.line = { duckedLineColour.getPixelARGB(), duckedLineWidth * scale };
+    return curves;
+}
+
 void SpectrumDisplay::drawCurveLayer (float scale)
 {
-    // Everything here in the layer's pixels, (0, 0) at the plot's top left. The layer
-    // starts 4 px above the curves' top, room for the glow, on a whole logical pixel.
     const auto plot = layout.plot.getSmallestIntegerContainer();
     const auto s = (int) scale;
-    auto top = plot.getBottom();
-    for (const auto* heights : { &shownWet, &shownDucked })
-        for (auto y : *heights)
-            top = std::min (top, (int) std::floor (y - 4.0f));
-    top = juce::jlimit (plot.getY(), plot.getBottom(), top);
-    curveLayerArea = plot.withTop (top);
-
     if (curveLayerImage.getWidth() != plot.getWidth() * s || curveLayerImage.getHeight() != plot.getHeight() * s)
         curveLayerImage = juce::Image (juce::Image::RGB, std::max (1, plot.getWidth() * s), std::max (1, plot.getHeight() * s), false);
 
-    const auto toLayer = [&] (const std::vector<float>& heights, std::vector<juce::Point<float>>& points)
-    {
-        points.clear();
-        auto px = 0.0f;
-        for (auto y : heights)
-        {
-            points.push_back ({ px * scale, (y - (float) plot.getY()) * scale });
-            px += 2.0f;
-        }
-    };
-    toLayer (shownWet, wetPoints);
-    toLayer (shownDucked, duckedPoints);
+    pointsOnLayer (shownWet, scale, wetPoints);
+    pointsOnLayer (shownDucked, scale, duckedPoints);
+    fillRows = fillRowsFor (shownDucked, scale);
+    CurveLayer::render (curveLayerImage, background, plot.getPosition() * s, layerCurves (wetPoints, duckedPoints, fillRows, scale),
+                        curveLayerImage.getBounds());
+    layerScale = scale;
+}
 
-    // The fill's colour in each row, from the framework's own gradient: the same
-    // gradient as the renderer's fill, on a column one pixel wide.
-    auto curveTop = plot.toFloat().getBottom();
-    for (auto y : shownDucked)
-        curveTop = std::min (curveTop, y);
+namespace
+{
+/** A row keeps the fill colour it shows while the colour it should now take is within
+    one step of it in every channel: the gradient follows the curve's highest point, and
+    a curve that moves a few pixels moves most rows' colours by a fraction of a step,
+    which would otherwise have every row of the fill drawn anew for a change no eye can
+    see. Rows further off take the new colour, so none is ever more than a step out. */
+void holdRows (std::vector<juce::PixelARGB>& shown, const std::vector<juce::PixelARGB>& wanted)
+{
+    if (shown.size() != wanted.size())
     {
-        juce::Image column (juce::Image::ARGB, 1, curveLayerImage.getHeight(), true);
-        {
-            juce::Graphics cg (column);
-            cg.setGradientFill (fillGradient (0.0f, (curveTop - (float) plot.getY()) * scale, (float) plot.getHeight() * scale));
-            cg.fillAll();
-        }
-        const juce::Image::BitmapData rows (column, juce::Image::BitmapData::readOnly);
-        fillRows.resize ((size_t) column.getHeight());
-        for (int y = 0; y < column.getHeight(); ++y)
-            fillRows[(size_t) y] = *reinterpret_cast<const juce::PixelARGB*> (rows.getPixelPointer (0, y));
+        shown = wanted;
+        return;
     }
 
-    CurveLayer::Curves curves;
-    curves.back = &wetPoints;
-    curves.backLine = { wetLineColour.getPixelARGB(), wetLineWidth * scale };
-    curves.front = &duckedPoints;
-    curves.fillRows = &fillRows;
-    curves.glow = { glowColour.getPixelARGB(), glowWidth * scale };
-    curves.line = { duckedLineColour.getPixelARGB(), duckedLineWidth * scale };
+    const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 1; };
+    for (size_t y = 0; y < shown.size(); ++y)
+    {
+        const auto& a = shown[y];
+        const auto& b = wanted[y];
+        if (! (near (a.getAlpha(), b.getAlpha()) && near (a.getRed(), b.getRed()) && near (a.getGreen(), b.getGreen())
+               && near (a.getBlue(), b.getBlue())))
+            shown[y] = b;
+    }
+}
 
-    CurveLayer::render (curveLayerImage, background, plot.getPosition() * s, curves, (top - plot.getY()) * s);
-    curveLayer = curveLayerImage.getClippedImage (curveLayerArea.withPosition (0, (top - plot.getY())) * s);
+/** The areas drawn anew, as fewer and larger areas for the window to repaint: one beside
+    another, overlapping it in height, goes in with it where that repaints less than the
+    two would, counting for each area the cost of as many pixels as `areaCost`. */
+std::vector<juce::Rectangle<int>> areasToRepaint (const juce::RectangleList<int>& drawn, int areaCost)
+{
+    std::vector<juce::Rectangle<int>> drawnAreas (drawn.begin(), drawn.end());
+    std::sort (drawnAreas.begin(), drawnAreas.end(), [] (const auto& a, const auto& b) { return a.getX() < b.getX(); });
+    const auto cost = [areaCost] (const juce::Rectangle<int>& r) { return (juce::int64) r.getWidth() * r.getHeight() + areaCost; };
+
+    std::vector<juce::Rectangle<int>> areas;
+    for (const auto& r : drawnAreas)
+    {
+        auto merged = false;
+        for (auto& a : areas)
+        {
+            if (a.getRight() == r.getX() && a.getY() < r.getBottom() && r.getY() < a.getBottom())
+            {
+                const auto joined = a.getUnion (r);
+                if (cost (joined) <= cost (a) + cost (r))
+                {
+                    a = joined;
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        if (! merged)
+            areas.push_back (r);
+    }
+    return areas;
+}
+} // namespace
+
+bool SpectrumDisplay::updateCurveLayer (const std::vector<float>& wet, const std::vector<float>& ducked)
+{
+    const auto plot = layout.plot.getSmallestIntegerContainer();
+    if (! (layerScale > 0.0f) || ! (layerScale == backgroundScale) || curveLayerImage.isNull() || background.isNull())
+        return false;
+
+    const auto s = (int) layerScale;
+    std::vector<juce::Point<float>> newWet, newDucked;
+    pointsOnLayer (wet, layerScale, newWet);
+    pointsOnLayer (ducked, layerScale, newDucked);
+    auto rows = fillRows;
+    holdRows (rows, fillRowsFor (ducked, layerScale));
+
+    const auto after = layerCurves (newWet, newDucked, rows, layerScale);
+    const auto changed = CurveLayer::changedAreas (layerCurves (wetPoints, duckedPoints, fillRows, layerScale), after,
+                                                   curveLayerImage.getWidth(), curveLayerImage.getHeight());
+    CurveLayer::render (curveLayerImage, background, plot.getPosition() * s, after, changed);
+
+    // Each area the window repaints costs it about as much as this many pixels, besides
+    // its pixels.
+    constexpr int areaCost = 4096;
+    for (const auto& area : areasToRepaint (changed, areaCost * s * s))
+        repaint (juce::Rectangle<int>::leftTopRightBottom (plot.getX() + area.getX() / s, plot.getY() + area.getY() / s,
+                                                           plot.getX() + (area.getRight() + s - 1) / s,
+                                                           plot.getY() + (area.getBottom() + s - 1) / s));
+
+    wetPoints = std::move (newWet);
+    duckedPoints = std::move (newDucked);
+    fillRows = std::move (rows);
+    return true;
+}
+
+void SpectrumDisplay::forgetCurveLayer()
+{
+    layerScale = 0.0f;
 }
 
 void SpectrumDisplay::drawBackground (juce::Graphics& g) const
@@ -741,7 +841,8 @@ void SpectrumDisplay::repaintWhatMoved (bool everything)
         return most;
     };
 
-    // The curve layer is drawn again only for curves that are shown anew.
+    // The curve layer is drawn again whole only for curves that are shown anew and were
+    // not drawn into it here.
     auto curvesShownAnew = true;
 
     if (everything || keyCaption != backgroundKeyCaption)
@@ -751,16 +852,25 @@ void SpectrumDisplay::repaintWhatMoved (bool everything)
     else
     {
         // A curve that moved by less than a pixel everywhere stays as it is shown. One
-        // that moved repaints the plot from the highest point of the curves shown and
+        // that moved draws anew, and repaints, the parts of the curve layer that changed;
+        // without a layer (before the first paint, or at a pixel density the renderer
+        // draws the curves at), the plot from the highest point of the curves shown and
         // to be shown, with room for the glow's width, down to the floor.
         if (movedBy (wet, shownWet) >= 1.0f || movedBy (ducked, shownDucked) >= 1.0f)
         {
-            auto top = plot.getBottom();
-            for (const auto* heights : { &wet, &ducked, &shownWet, &shownDucked })
-                for (auto y : *heights)
-                    top = std::min (top, y);
+            if (updateCurveLayer (wet, ducked))
+            {
+                curvesShownAnew = false;
+            }
+            else
+            {
+                auto top = plot.getBottom();
+                for (const auto* heights : { &wet, &ducked, &shownWet, &shownDucked })
+                    for (auto y : *heights)
+                        top = std::min (top, y);
 
-            repaint (plot.withTop (std::max (plot.getY(), top - 4.0f)).getSmallestIntegerContainer());
+                repaint (plot.withTop (std::max (plot.getY(), top - 4.0f)).getSmallestIntegerContainer());
+            }
         }
         else
         {
@@ -793,7 +903,7 @@ void SpectrumDisplay::repaintWhatMoved (bool everything)
     }
 
     if (curvesShownAnew)
-        curveLayer = {};
+        layerScale = 0.0f;
     shownWet = std::move (wet);
     shownDucked = std::move (ducked);
     shownInput = std::move (input);

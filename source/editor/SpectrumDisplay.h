@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/PowerSpectrum.h"
+#include "editor/CurveLayer.h"
+#include "editor/FramePacer.h"
 #include "processor/EmberluneAudioProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -11,18 +13,17 @@
 
 /** Shows what the ducking does: the spectrum of the reverb before the ducking gain
     against the spectrum as heard, with an input meter (threshold marked) and a ducking
-    meter. Runs on the message thread: a 30 Hz timer drains the processor's analysis
-    FIFO, and an idle display stops repainting.
+    meter. Runs on the message thread: 30 times a second, on the screen's vertical blank,
+    a frame drains the processor's analysis FIFO, and an idle display stops repainting.
 
     Cheap to keep open: what never moves (the screen, the well and its grid, the scales,
     the legend, the meters' frames) is drawn once into an image, again only on a resize,
     a change of scale or of the level meter's caption. A frame blits that image under
-    the parts that moved and repaints only them: the plot from the highest curve down,
-    when a curve moved by a pixel or more, and of each meter the segments and reading
-    that changed. The curves themselves are drawn into an image of their own (see
-    CurveLayer), again only when they move. */
-class SpectrumDisplay : public juce::Component,
-                        private juce::Timer
+    the parts that moved and repaints only them: where a curve moved, when one moved by a
+    pixel or more, and of each meter the segments and reading that changed. The curves
+    themselves are drawn into an image of the plot's own (see CurveLayer), in which a
+    frame draws anew only the areas where they moved. */
+class SpectrumDisplay : public juce::Component
 {
 public:
     static constexpr int fftOrder = 12;
@@ -39,8 +40,10 @@ public:
     void resized() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    /** One timer tick; public so that tests can drive the display without waiting. */
-    void timerCallback() override;
+    /** One frame: drains the analysis FIFO, moves the spectra and meters, and repaints
+        what moved. Called 30 times a second on the screen's vertical blank; public so
+        that tests and the renderer can drive the display without a screen. */
+    void tick();
 
     /** Where everything goes for the given bounds. */
     struct Layout
@@ -66,6 +69,16 @@ public:
     /** Level of a frequency band in dB, read from the smoothed spectrum. */
     float bandLevelDb (Stream stream, float lowHz, float highHz) const;
     const std::vector<float>& getPower (Stream stream) const noexcept;
+
+    /** Drops what the curve layer holds, so that the next paint draws it whole from the
+        curves as they are, each row of the fill in the colour its gradient gives. */
+    void forgetCurveLayer();
+
+    /** How many frames the display has run. */
+    int getFrameCount() const noexcept { return frames; }
+
+    /** The heights the curves were last shown at, a point every other pixel column. */
+    const std::vector<float>& getShownCurve (Stream stream) const noexcept { return stream == Stream::wet ? shownWet : shownDucked; }
 
     float getDuckMeterDb() const noexcept   { return duckMeterDb; }
     float getInputLevelDb() const noexcept  { return inputLevelDb; }
@@ -93,7 +106,12 @@ private:
     void drawStillLayer (juce::Graphics&, float scale, juce::Rectangle<int> covered) const;
     static void drawImagePiece (juce::Graphics&, const juce::Image&, juce::Rectangle<int> imageArea,
                                 juce::Rectangle<int> piece, float scale);
+    void pointsOnLayer (const std::vector<float>& heights, float scale, std::vector<juce::Point<float>>& points) const;
+    std::vector<juce::PixelARGB> fillRowsFor (const std::vector<float>& ducked, float scale) const;
+    static CurveLayer::Curves layerCurves (const std::vector<juce::Point<float>>& wet, const std::vector<juce::Point<float>>& ducked,
+                                           const std::vector<juce::PixelARGB>& rows, float scale);
     void drawCurveLayer (float scale);
+    bool updateCurveLayer (const std::vector<float>& wet, const std::vector<float>& ducked);
     void drawCurves (juce::Graphics&, juce::Rectangle<float> area) const;
     static void drawMeterFrame (juce::Graphics&, juce::Rectangle<float> area, const juce::String& title);
     void drawInputMeter (juce::Graphics&, juce::Rectangle<float> area) const;
@@ -135,6 +153,7 @@ private:
     bool lastEnabled;
     bool keyCaption = false;
     bool wasSilent = false;
+    int frames = 0;
 
     // The still layer, in physical pixels, and what it was drawn for.
     juce::Image background;
@@ -147,12 +166,18 @@ private:
     std::vector<float> shownWet, shownDucked;
     MeterLook shownInput, shownDucking;
 
-    // The curves as shown, drawn into an image of their own when they move: the part of
-    // the plot from above the curves down (`curveLayerArea`, in the display's pixels).
-    juce::Image curveLayerImage, curveLayer;
-    juce::Rectangle<int> curveLayerArea;
+    // The curves as shown, drawn into an image of the plot's size at the pixel density
+    // `layerScale` (0 while it needs drawing whole), from these points and fill colours.
+    juce::Image curveLayerImage;
+    float layerScale = 0.0f;
     std::vector<juce::Point<float>> wetPoints, duckedPoints;
     std::vector<juce::PixelARGB> fillRows;
+
+    // Frames come on the screen's vertical blank, which wakes the message thread anyway:
+    // a timer of our own would wake it 30 more times a second. Declared last, so that no
+    // frame comes once anything above is gone.
+    FramePacer pacer { 30.0, [this] { tick(); } };
+    juce::VBlankAttachment vblank { this, [this] { pacer.blank (juce::Time::getMillisecondCounterHiRes()); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumDisplay)
 };

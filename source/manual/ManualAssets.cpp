@@ -253,9 +253,9 @@ void writeEditorPictures (const juce::File& folder)
         for (int c = 0; c < 2; ++c)
             block.copyFrom (c, 0, demo, std::min (c, demo.getNumChannels() - 1), start, 1600);
         p.processBlock (block, midi);
-        editor->getSpectrum().timerCallback();
+        editor->getSpectrum().tick();
     }
-    editor->timerCallback();
+    editor->tick();
 
     const auto whole = paintAtScale (*editor);
     writePng (folder.getChildFile ("editor.png"), whole);
@@ -332,7 +332,7 @@ void writeEditorPictures (const juce::File& folder)
     // The Reverb panel with the pre-delay on a dotted eighth.
     setPlain (p, ParamIDs::predelaySync, 1.0f);
     setPlain (p, ParamIDs::predelayNote, 11.0f);
-    editor->timerCallback();
+    editor->tick();
     writePng (folder.getChildFile ("sync.png"), crop (paintAtScale (*editor), editor->getReverbPanel().getBounds()));
 }
 } // namespace

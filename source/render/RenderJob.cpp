@@ -206,7 +206,7 @@ juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate, 
 juce::Image paintEditor (juce::AudioProcessorEditor& editor)
 {
     if (auto* e = dynamic_cast<EmberluneAudioProcessorEditor*> (&editor))
-        e->timerCallback(); // the preset selector shows the current settings
+        e->tick(); // the preset selector shows the current settings
 
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     juce::Graphics g (image);
@@ -447,7 +447,7 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
             if (display != nullptr && (sinceTick += n) >= ticksEvery)
             {
                 sinceTick = 0;
-                display->timerCallback();
+                display->tick();
             }
 
             // The picture is taken where the input ends, while the music still plays,

@@ -1114,8 +1114,10 @@ int measureEditorCpu (const Options& options)
         return 1;
     }
     // Settled with the host stopped, the window repaints nothing: what it costs over the
-    // host alone is the framework's timers.
-    if (options.cpuLimitPercent > 0.0 && stopped - baseline > 0.1 * options.cpuLimitPercent)
+    // host alone is the framework's timers and the screen's blanks, well under 1 % of a
+    // core; this fails at twice that, and the host alone moves by about as much.
+    constexpr double settledLimitPercent = 2.0;
+    if (options.cpuLimitPercent > 0.0 && stopped - baseline > settledLimitPercent)
     {
         std::cerr << "the settled editor still costs " << (stopped - baseline) << " % of a core over the host alone" << std::endl;
         return 1;
