@@ -250,28 +250,7 @@ TEST (CurveLayer, RowsAboveTheTopAreLeftAsTheyWere)
 
 namespace
 {
-/** The layer drawn with the given curves and fill colours, in the fixture's colours and
-    widths, over `areas` of a layer that already holds `start` (or whole, from nothing). */
-juce::Image drawLayer (const Fixture& f, const Points& back, const Points& front, const std::vector<juce::PixelARGB>& rows,
-                       const juce::RectangleList<int>* areas = nullptr, const juce::Image* start = nullptr)
-{
-    CurveLayer::Curves curves;
-    curves.back = &back;
-    curves.backLine = { f.backColour.getPixelARGB(), 1.2f };
-    curves.front = &front;
-    curves.fillRows = &rows;
-    curves.glow = { f.glowColour.getPixelARGB(), 5.0f };
-    curves.line = { f.lineColour.getPixelARGB(), 1.5f };
-
-    auto layer = start != nullptr ? start->createCopy() : juce::Image (juce::Image::RGB, f.width, f.height, true);
-    if (areas == nullptr)
-        CurveLayer::render (layer, f.still, {}, curves, { f.width, f.height });
-    else
-        for (const auto& area : *areas)
-            CurveLayer::render (layer, f.still, {}, curves, area);
-    return layer;
-}
-
+/** The curves in the fixture's colours and widths. */
 CurveLayer::Curves curvesOf (const Fixture& f, const Points& back, const Points& front, const std::vector<juce::PixelARGB>& rows)
 {
     CurveLayer::Curves curves;
@@ -282,6 +261,21 @@ CurveLayer::Curves curvesOf (const Fixture& f, const Points& back, const Points&
     curves.glow = { f.glowColour.getPixelARGB(), 5.0f };
     curves.line = { f.lineColour.getPixelARGB(), 1.5f };
     return curves;
+}
+
+/** The layer drawn with the given curves and fill colours over `areas` of a layer that
+    already holds `start` (or whole, from nothing). */
+juce::Image drawLayer (const Fixture& f, const Points& back, const Points& front, const std::vector<juce::PixelARGB>& rows,
+                       const juce::RectangleList<int>* areas = nullptr, const juce::Image* start = nullptr)
+{
+    const auto curves = curvesOf (f, back, front, rows);
+    auto layer = start != nullptr ? start->createCopy() : juce::Image (juce::Image::RGB, f.width, f.height, true);
+    if (areas == nullptr)
+        CurveLayer::render (layer, f.still, {}, curves, { f.width, f.height });
+    else
+        for (const auto& area : *areas)
+            CurveLayer::render (layer, f.still, {}, curves, area);
+    return layer;
 }
 
 juce::int64 areaOf (const juce::RectangleList<int>& list)
