@@ -203,7 +203,8 @@ fi
 editor_cpu_stage() {
     bash scripts/measure-editor-cpu.sh "$build_dir"
     if ! skipped "${EMBERLUNE_SKIP_JUCE8:-0}"; then
-        bash scripts/measure-editor-cpu.sh "${EMBERLUNE_JUCE8_BUILD_DIR:-build-juce8}"
+        bash scripts/measure-editor-cpu.sh "$build_dir" \
+            "${EMBERLUNE_JUCE8_BUILD_DIR:-build-juce8}/Emberlune_artefacts/Release/VST3/Emberlune.vst3"
     fi
 }
 stage "Editor CPU in a real window" editor_cpu_stage
