@@ -2,6 +2,8 @@
 // renderer drawing the same curves with the same colours: the fill's inside is the
 // framework's to the bit, and the edges differ only as two ways of anti-aliasing do.
 
+#include "EditorTestHelpers.h"
+
 #include "editor/CurveLayer.h"
 #include "editor/Palette.h"
 
@@ -127,11 +129,6 @@ struct Fixture
     }
 };
 
-int channelDifference (juce::Colour a, juce::Colour b)
-{
-    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()) });
-}
 } // namespace
 
 TEST (CurveLayer, BlendsAsTheFrameworkDoes)
@@ -204,7 +201,7 @@ TEST (CurveLayer, LooksAsTheFrameworkDrawsIt)
             for (int x = 0; x < c.width; ++x)
             {
                 const auto want = expected.getPixelAt (x, y), got = drawn.getPixelAt (x, y);
-                const auto d = channelDifference (want, got);
+                const auto d = editor_testing::channelDifference (want, got);
                 const auto s = f.still.getPixelAt (x, y);
                 differing += d > 0 ? 1 : 0;
                 worst = std::max (worst, d);

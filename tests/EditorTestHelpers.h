@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace editor_testing
 {
 /** Counts the repaints a component asks for, and gathers the areas, without needing a
@@ -60,6 +63,13 @@ inline void savePng (const juce::Image& image, const juce::String& name)
     ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
     juce::PNGImageFormat png;
     ASSERT_TRUE (png.writeImageToStream (image, out));
+}
+
+/** The largest difference between two colours in any of their channels, in 8-bit steps. */
+inline int channelDifference (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
 }
 
 inline float brightness (juce::Colour c) { return c.getPerceivedBrightness(); }

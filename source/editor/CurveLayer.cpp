@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #if defined (__SSE2__) || defined (_M_X64)
  #include <emmintrin.h>
@@ -14,6 +15,23 @@ namespace
 {
 using Point = juce::Point<float>;
 using Points = std::vector<Point>;
+
+/** The index of the last point at or left of x, or 0 where there is none. */
+size_t lastAtOrLeftOf (const Points& points, float x)
+{
+    const auto it = std::upper_bound (points.begin(), points.end(), x, [] (float v, const Point& p) { return v < p.x; });
+    return it == points.begin() ? 0 : (size_t) (it - points.begin()) - 1;
+}
+
+/** The points a curve's stretch over [left, right] runs between: those within it and
+    one either side, as [first, end). */
+std::pair<size_t, size_t> pointsAround (const Points& points, float left, float right)
+{
+    const auto byX = [] (const Point& p, float x) { return p.x < x; };
+    const auto first = (size_t) (std::lower_bound (points.begin(), points.end(), left, byX) - points.begin());
+    const auto last = (size_t) (std::lower_bound (points.begin(), points.end(), right, byX) - points.begin());
+    return { first > 0 ? first - 1 : 0, std::min (last + 1, points.size()) };
+}
 
 juce::PixelRGB* pixelAt (const juce::Image::BitmapData& pixels, int x, int y) noexcept
 {
@@ -52,9 +70,7 @@ public:
     /** Starts again at column x, where the columns go left to right from there on. */
     void startAt (int x)
     {
-        const auto left = (float) x + 0.5f - reach;
-        const auto it = std::lower_bound (points.begin(), points.end(), left, [] (const Point& p, float v) { return p.x <= v; });
-        next = it == points.begin() ? 0 : (size_t) (it - points.begin()) - 1;
+        next = lastAtOrLeftOf (points, (float) x + 0.5f - reach);
     }
 
     /** Finds, for column x, each pixel's distance from the curve where a line can reach
@@ -337,8 +353,7 @@ void CurveLayer::render (juce::Image& layer, const juce::Image& still, juce::Poi
         // Where each column's fill is left whole for one pass along the rows, below what
         // the lines reach.
         wholeFrom.assign ((size_t) area.getWidth(), height);
-        const auto firstPiece = std::lower_bound (edge.begin(), edge.end(), (float) x0, [] (const Point& p, float v) { return p.x <= v; });
-        size_t piece = firstPiece == edge.begin() ? 0 : (size_t) (firstPiece - edge.begin()) - 1;
+        auto piece = lastAtOrLeftOf (edge, (float) x0);
         for (int x = x0; x < x1; ++x)
         {
             const auto backEnd = backLine.measure (x, top, height);
@@ -444,37 +459,28 @@ void CurveLayer::render (juce::Image& layer, const juce::Image& still, juce::Poi
 
 namespace
 {
-/** The heights a curve can take over [left, right]: those of its points there and of the
-    points either side, between which it runs straight. False where it has none. */
-bool heightRange (const Points& points, float left, float right, float& low, float& high)
+/** Widens [low, high] to the heights a curve can take over [left, right]: those of the
+    points it runs between there. */
+void widenToHeights (const Points& points, float left, float right, float& low, float& high)
 {
-    if (points.empty())
-        return false;
-    const auto byX = [] (const Point& p, float x) { return p.x < x; };
-    auto first = (size_t) (std::lower_bound (points.begin(), points.end(), left, byX) - points.begin());
-    auto last = (size_t) (std::lower_bound (points.begin(), points.end(), right, byX) - points.begin());
-    first = first > 0 ? first - 1 : 0;
-    last = std::min (last, points.size() - 1);
-    for (auto i = first; i <= last; ++i)
+    const auto [first, end] = pointsAround (points, left, right);
+    for (auto i = first; i < end; ++i)
     {
         low = std::min (low, points[i].y);
         high = std::max (high, points[i].y);
     }
-    return true;
 }
 
 bool samePoints (const Points& a, const Points& b, float left, float right)
 {
-    const auto byX = [] (const Point& p, float x) { return p.x < x; };
-    const auto range = [&] (const Points& p)
-    {
-        auto first = (size_t) (std::lower_bound (p.begin(), p.end(), left, byX) - p.begin());
-        auto last = (size_t) (std::lower_bound (p.begin(), p.end(), right, byX) - p.begin());
-        return std::pair<size_t, size_t> { first > 0 ? first - 1 : 0, std::min (last + 1, p.size()) };
-    };
-    const auto [a0, a1] = range (a);
-    const auto [b0, b1] = range (b);
+    const auto [a0, a1] = pointsAround (a, left, right);
+    const auto [b0, b1] = pointsAround (b, left, right);
     return a1 - a0 == b1 - b0 && std::equal (a.begin() + (long) a0, a.begin() + (long) a1, b.begin() + (long) b0);
+}
+
+bool sameLine (const CurveLayer::Line& a, const CurveLayer::Line& b)
+{
+    return a.colour.getNativeARGB() == b.colour.getNativeARGB() && a.width == b.width;
 }
 } // namespace
 
@@ -495,11 +501,7 @@ juce::RectangleList<int> CurveLayer::changedAreas (const Curves& before, const C
     for (const auto* c : curveSets)
         for (const auto* line : { &c->backLine, &c->glow, &c->line })
             reach = std::max (reach, 0.5f * line->width + 0.5f);
-    if (! (before.backLine.colour.getNativeARGB() == after.backLine.colour.getNativeARGB()
-           && before.glow.colour.getNativeARGB() == after.glow.colour.getNativeARGB()
-           && before.line.colour.getNativeARGB() == after.line.colour.getNativeARGB()
-           && before.backLine.width == after.backLine.width && before.glow.width == after.glow.width
-           && before.line.width == after.line.width))
+    if (! (sameLine (before.backLine, after.backLine) && sameLine (before.glow, after.glow) && sameLine (before.line, after.line)))
         return juce::RectangleList<int> (whole);
 
     // Where the fill's edge runs down to the corner, from the end of the curve on, and
@@ -539,7 +541,7 @@ juce::RectangleList<int> CurveLayer::changedAreas (const Curves& before, const C
                 return;
             auto low = std::numeric_limits<float>::max(), high = -low;
             for (const auto* c : curveSets)
-                heightRange (*(c->*which), left, right, low, high);
+                widenToHeights (*(c->*which), left, right, low, high);
             const auto y0 = rowOf (low - reach - 1.0f);
             const auto y1 = toFloor ? height : juce::jlimit (y0, height, (int) std::ceil (high + reach) + 1);
             if (y1 > y0)
@@ -552,7 +554,7 @@ juce::RectangleList<int> CurveLayer::changedAreas (const Curves& before, const C
 
         auto fillLow = std::numeric_limits<float>::max(), fillHigh = -fillLow;
         for (const auto* c : curveSets)
-            heightRange (*c->front, (float) x0, (float) x1, fillLow, fillHigh);
+            widenToHeights (*c->front, (float) x0, (float) x1, fillLow, fillHigh);
         const auto fillTop = rowOf (fillLow);
         for (const auto& [y0, y1] : changedRows)
             if (y1 > fillTop)
