@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -572,6 +573,72 @@ TEST (Vst3Host, AutomationAndTheHostsBypassAddNoClick)
 
             const auto worst = ClickMeter::worstWindowDb (audio, rate, (int) rate, audio.getNumSamples());
             EXPECT_LE (worst, -80.0) << row.name << (row.sweep ? " swept" : " switched") << ", blocks of " << block;
+        }
+    }
+}
+
+namespace
+{
+/** A validator's state-restoration check as it runs: the state is read once; then for
+    each automatable parameter but the bypass, in host order, the parameter is set to a
+    random value and the state loaded again, and the parameter must read back what it
+    read before. Returns those that did not, with both values. */
+std::vector<std::string> restorationFailures (juce::AudioPluginInstance& plugin, juce::Random& random)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+
+    std::vector<std::string> failures;
+    for (auto* param : plugin.getParameters())
+    {
+        if (! param->isAutomatable() || param == plugin.getBypassParameter())
+            continue;
+        const auto before = param->getValue();
+        param->setValue (random.nextFloat());
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+        if (std::abs (param->getValue() - before) > 0.1f)
+            failures.push_back ((param->getName (100) + ": " + juce::String (before) + " became "
+                                 + juce::String (param->getValue())).toStdString());
+    }
+    return failures;
+}
+} // namespace
+
+TEST (Vst3Host, StateRestorationHoldsWhatTheHostSetBeforeTheNextProcessCall)
+{
+    // The host moves every parameter (the bypass too) and, before any process call
+    // delivers the values, reads the state and restores it parameter by parameter. The
+    // host's values reach the plug-in's controller at once, or (set on another thread)
+    // when the host next hands them on; while the transport plays the controller leaves
+    // them to the next process call, which does not come.
+    struct Case { const char* name; bool playing, fromAnotherThread; };
+    for (const auto& c : { Case { "stopped", false, false }, Case { "playing", true, false },
+                           Case { "stopped, set on another thread", false, true },
+                           Case { "playing, set on another thread", true, true } })
+    {
+        for (int seed = 0; seed < 12; ++seed)
+        {
+            SCOPED_TRACE (std::string (c.name) + ", seed " + std::to_string (seed));
+            auto plugin = load();
+            ASSERT_NE (plugin, nullptr);
+            TimelinePlayHead head;
+            head.playing = c.playing;
+            plugin->setPlayHead (&head);
+            plugin->prepareToPlay (48000.0, 512);
+            auto audio = noise (4096, 0.3f, 5);
+            head.render (*plugin, audio, 512);
+
+            juce::Random random (0x509f484 + 7919 * seed);
+            const auto moveAll = [&] { for (auto* param : plugin->getParameters()) param->setValue (random.nextFloat()); };
+            if (c.fromAnotherThread)
+                std::thread (moveAll).join();
+            else
+                moveAll();
+
+            const auto failures = restorationFailures (*plugin, random);
+            EXPECT_TRUE (failures.empty()) << ::testing::PrintToString (failures);
+            plugin->setPlayHead (nullptr);
+            plugin->releaseResources();
         }
     }
 }
