@@ -10,9 +10,8 @@ build_dir=${EMBERLUNE_BUILD_DIR:-build}
 # Only what this command installs and runs: the plug-ins, the application and the
 # renderer, which share one compiled copy of JUCE. The tests, the test hosts and the
 # benchmarks are the test command's.
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_PLUGIN_FORMATS="VST3;LV2;Standalone" \
-    -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_TESTS=OFF -DEMBERLUNE_BUILD_HOST_CHECK=OFF \
-    -DEMBERLUNE_BUILD_BENCHMARKS=OFF ${EMBERLUNE_CMAKE_ARGS:-}
+source scripts/builds.sh
+configure_build install "$build_dir"
 cmake --build "$build_dir" --target Emberlune_VST3 Emberlune_LV2 Emberlune_Standalone emberlune-render
 
 artefacts="$build_dir/Emberlune_artefacts/Release"

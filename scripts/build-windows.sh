@@ -25,6 +25,7 @@
 #   EMBERLUNE_WINDOWS_CHECKS     0: stop once the bundle is built (the release script)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/builds.sh
 root=$PWD
 
 win_dir=${EMBERLUNE_WINDOWS_BUILD_DIR:-build-windows}
@@ -167,11 +168,9 @@ echo "prefix: $prefix"
 step "Cross build: Emberlune.vst3 and the host check for Windows"
 juce_dir=$(dirname "$(dpkg -L juce-tools juce-modules-source 2>/dev/null | grep -m1 '/JUCEConfig\.cmake$')")
 [ -f "$juce_dir/JUCEConfig.cmake" ] || fail "Debian's JUCE CMake package folder not found"
-cross_cmake -S . -B "$win_dir" \
+mapfile -t windows_options < <(emberlune_build_options windows)
+cross_cmake -S . -B "$win_dir" "${windows_options[@]}" \
     -DEMBERLUNE_MINGW_PREFIX="$prefix" -DJUCE_DIR="$juce_dir" \
-    -DEMBERLUNE_PLUGIN_FORMATS=VST3 -DEMBERLUNE_BUILD_HOST_CHECK=ON \
-    -DEMBERLUNE_BUILD_TESTS=OFF -DEMBERLUNE_BUILD_RENDERER=OFF -DEMBERLUNE_BUILD_BENCHMARKS=OFF \
-    -DEMBERLUNE_SANITIZERS= -DEMBERLUNE_FUZZING=OFF -DEMBERLUNE_COPY_PLUGIN_AFTER_BUILD=OFF \
     ${EMBERLUNE_WINDOWS_CMAKE_ARGS:-} >"$win_dir/configure.log" 2>&1 ||
     { cat "$win_dir/configure.log"; fail "configuring the Windows build failed"; }
 cmake --build "$win_dir" -j "$jobs" --target Emberlune_VST3 emberlune_host_check >"$win_dir/build.log" 2>&1 ||
@@ -196,10 +195,7 @@ bash scripts/check-windows-dll.sh "$dll" || fail "the DLL check failed"
 # ---------------------------------------------------------------------------------------
 step "Linux references"
 if [ -z "${EMBERLUNE_LINUX_BUILD_DIR:-}" ]; then
-    cmake -S . -B "$linux_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DEMBERLUNE_PLUGIN_FORMATS=VST3 -DEMBERLUNE_BUILD_HOST_CHECK=ON \
-        -DEMBERLUNE_BUILD_TESTS=OFF -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_BENCHMARKS=OFF \
-        -DEMBERLUNE_SANITIZERS= -DEMBERLUNE_FUZZING=OFF >"$win_dir/linux-configure.log" 2>&1 ||
+    configure_build reference "$linux_dir" >"$win_dir/linux-configure.log" 2>&1 ||
         { cat "$win_dir/linux-configure.log"; fail "configuring the Linux build failed"; }
 fi
 # The user's manual too, which the installer carries.

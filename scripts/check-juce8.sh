@@ -29,6 +29,7 @@ fi
 
 bash scripts/setup.sh build juce8
 source scripts/debian-source.sh
+source scripts/builds.sh
 
 build_dir=${EMBERLUNE_JUCE8_BUILD_DIR:-build-juce8}
 
@@ -79,16 +80,13 @@ test_hosts=ON
 # The test command's configuration, less what none of its tests runs: the benchmarks and
 # the standalone application.
 if [ "$phase" != test ]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_PLUGIN_FORMATS="VST3;LV2" \
-        -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_TESTS=ON -DEMBERLUNE_BUILD_HOST_CHECK=ON \
-        -DEMBERLUNE_BUILD_TEST_HOSTS="$test_hosts" \
-        -DEMBERLUNE_BUILD_BENCHMARKS=OFF -DEMBERLUNE_JUCE_DIR="$juce_dir" ${EMBERLUNE_CMAKE_ARGS:-}
+    configure_build juce8 "$build_dir" -DEMBERLUNE_BUILD_TEST_HOSTS="$test_hosts" -DEMBERLUNE_JUCE_DIR="$juce_dir"
     cmake --build "$build_dir"
 fi
 [ "$phase" = build ] && exit 0
 
 bundle=$build_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3
-ctest --test-dir "$build_dir" --output-on-failure
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error
 if [ -n "$hosts_dir" ]; then
     for host in "$hosts_dir/tests/emberlune_vst3_host_tests" "$hosts_dir/tests/host-check/emberlune_host_check"; do
         [ -x "$host" ] || { echo "check-juce8.sh: no test host $host (build $hosts_dir first)" >&2; exit 2; }

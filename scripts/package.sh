@@ -22,15 +22,10 @@ build_dir=${EMBERLUNE_BUILD_DIR:-build}
 win_dir=${EMBERLUNE_WINDOWS_BUILD_DIR:-build-windows}
 dist=${EMBERLUNE_DIST_DIR:-dist}
 
-date_args=()
-if [ -n "${EMBERLUNE_BUILD_DATE:-}" ]; then
-    date_args=(-DEMBERLUNE_BUILD_DATE="$EMBERLUNE_BUILD_DATE")
-fi
-
 # The same configuration as the test command's, so the two share one build.
 echo "== Linux release build =="
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_BUILD_TESTS=ON ${EMBERLUNE_CMAKE_ARGS:-} \
-    "${date_args[@]}" >/dev/null
+source scripts/builds.sh
+configure_build release "$build_dir" >/dev/null
 cmake --build "$build_dir" --target Emberlune_VST3 Emberlune_LV2 Emberlune_Standalone emberlune-render emberlune_package_files manual
 source scripts/project-settings.sh
 version=$project_version
@@ -55,7 +50,7 @@ if [ "${EMBERLUNE_SKIP_WINDOWS:-0}" = 1 ]; then
 else
     echo "== Windows bundle, installer and zip =="
     EMBERLUNE_WINDOWS_CHECKS=0 EMBERLUNE_WINDOWS_BUILD_DIR="$win_dir" \
-        EMBERLUNE_WINDOWS_CMAKE_ARGS="${EMBERLUNE_WINDOWS_CMAKE_ARGS:-} ${date_args[*]}" bash scripts/build-windows.sh
+        bash scripts/build-windows.sh
     bash scripts/make-windows-installer.sh "$win_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$build_dir/manual" \
         "$version" "$dist"
     released+=("Emberlune-${version}-win64-setup.exe" "Emberlune-${version}-win64.zip")

@@ -15,6 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stage-clock.sh
+source scripts/builds.sh
 
 build_dir=${EMBERLUNE_BUILD_DIR:-build}
 skipped() { [ "${1:-0}" = 1 ]; }
@@ -53,38 +54,29 @@ juce8_build() {
 }
 
 sanitizer_build() {
-    local dir=$1 sanitizers=$2 fuzzing=$3
-    shift 3
-    # Line tables are all the sanitizers' reports need to name files and lines, and
-    # take a fraction of full debug information's compile time.
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
-        -DEMBERLUNE_SANITIZERS="$sanitizers" -DEMBERLUNE_FUZZING="$fuzzing" \
-        -DEMBERLUNE_BUILD_RENDERER=OFF -DEMBERLUNE_PLUGIN_FORMATS=VST3 -DEMBERLUNE_BUILD_TESTS=ON
+    local name=$1 dir=$2
+    shift 2
+    configure_build "$name" "$dir"
     cmake --build "$dir" --target "$@"
 }
 
 asan_dir=${build_dir}-asan
 tsan_dir=${build_dir}-tsan
 asan_build() {
-    sanitizer_build "$asan_dir" address,undefined ON emberlune_tests emberlune_state_fuzzer emberlune_preset_fuzzer
+    sanitizer_build asan "$asan_dir" emberlune_tests emberlune_state_fuzzer emberlune_preset_fuzzer
 }
 tsan_build() {
     # Only the threaded scenarios run under ThreadSanitizer: their own small test program.
-    sanitizer_build "$tsan_dir" thread OFF emberlune_thread_tests
+    sanitizer_build tsan "$tsan_dir" emberlune_thread_tests
 }
 
 # ---------------------------------------------------------------------------------------
 # The stages.
 
 release_suite() {
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMBERLUNE_PLUGIN_FORMATS="VST3;LV2;Standalone" \
-        -DEMBERLUNE_BUILD_RENDERER=ON -DEMBERLUNE_BUILD_TESTS=ON -DEMBERLUNE_BUILD_HOST_CHECK=ON \
-        -DEMBERLUNE_BUILD_BENCHMARKS=ON ${EMBERLUNE_CMAKE_ARGS:-}
+    configure_build release "$build_dir"
     cmake --build "$build_dir"
-    ctest --test-dir "$build_dir" --output-on-failure
+    ctest --test-dir "$build_dir" --output-on-failure --no-tests=error
     await validator_build
     bash scripts/validate-vst3.sh "$build_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3" "$build_dir/validator.log"
 }
@@ -150,9 +142,9 @@ asan_stage() {
 
 tsan_stage() {
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-    # This TSan release needs the classic address-space layout.
-    setarch "$(uname -m)" -R "$tsan_dir/tests/emberlune_thread_tests" \
-        --gtest_filter='Threads.*:SpectrumDisplay.DisplaysComeAndGo*' --gtest_brief=1
+    # Every test of the threaded scenarios' program, by its label; none found is a
+    # failure. This TSan release needs the classic address-space layout.
+    setarch "$(uname -m)" -R ctest --test-dir "$tsan_dir" -L '^threads$' --no-tests=error --output-on-failure
 }
 
 # ---------------------------------------------------------------------------------------

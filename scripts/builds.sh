@@ -1,0 +1,68 @@
+# Sourced by the scripts: every build they make, each with all of its options.
+#
+#   configure_build NAME DIR [CMAKE_ARGS...]
+#
+# CMake's cache keeps whatever options a folder was last configured with, and several
+# scripts share a folder (build/: the test command, the install command and the release),
+# so each build sets every option of ours, not only those it changes from the default:
+# whatever configured the folder before, it gets exactly what it needs. Arguments after
+# the folder, then EMBERLUNE_CMAKE_ARGS, come last and win.
+#
+#   release    the test command's and the release's: the plug-ins in every format, the
+#              renderer, the tests with the VST3 test hosts, the host check, the benchmarks
+#   install    what the install command installs and runs: plug-ins and renderer only
+#   juce8      the test command's against JUCE 8 (pass -DEMBERLUNE_JUCE_DIR=...), without
+#              the standalone application and the benchmarks, which no test there runs
+#   reference  the Linux VST3 and host check that the Windows checks compare against
+#   windows    the Windows VST3 and host check, cross-compiled (build-windows.sh adds the
+#              toolchain)
+#   asan       the unit suite and the fuzzers under AddressSanitizer and UBSan (clang)
+#   tsan       the threaded scenarios under ThreadSanitizer (clang)
+
+emberlune_default_build_date() {
+    sed -n 's/^set(EMBERLUNE_BUILD_DATE "\([0-9-]*\)".*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt"
+}
+
+# Prints the options of one build, one to a line; fails on a name it does not know.
+emberlune_build_options() {
+    local name=$1 on=ON off=OFF
+    local date=${EMBERLUNE_BUILD_DATE:-$(emberlune_default_build_date)}
+    local sanitizers="" fuzzing=$off formats="VST3;LV2;Standalone" renderer=$on tests=$on host_check=$on
+    local test_hosts=$on benchmarks=$on build_type=Release
+    local extra=()
+    case "$name" in
+        release) ;;
+        install) tests=$off host_check=$off test_hosts=$off benchmarks=$off ;;
+        juce8) formats="VST3;LV2" benchmarks=$off ;;
+        reference) formats=VST3 tests=$off test_hosts=$off benchmarks=$off ;;
+        windows) formats=VST3 renderer=$off tests=$off test_hosts=$off benchmarks=$off ;;
+        asan|tsan)
+            formats=VST3 renderer=$off host_check=$off test_hosts=$off benchmarks=$off build_type=RelWithDebInfo
+            sanitizers=address,undefined fuzzing=$on
+            [ "$name" = tsan ] && sanitizers=thread fuzzing=$off
+            # Line tables are all the sanitizers' reports need to name files and lines,
+            # and take a fraction of full debug information's compile time.
+            extra=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+                   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG")
+            ;;
+        *) echo "builds.sh: no build '$name' (release, install, juce8, reference, windows, asan, tsan)" >&2; return 2 ;;
+    esac
+    printf '%s\n' -G Ninja "-DCMAKE_BUILD_TYPE=$build_type" "${extra[@]}" \
+        "-DEMBERLUNE_PLUGIN_FORMATS=$formats" "-DEMBERLUNE_BUILD_RENDERER=$renderer" \
+        "-DEMBERLUNE_BUILD_TESTS=$tests" "-DEMBERLUNE_BUILD_HOST_CHECK=$host_check" \
+        "-DEMBERLUNE_BUILD_TEST_HOSTS=$test_hosts" "-DEMBERLUNE_BUILD_BENCHMARKS=$benchmarks" \
+        "-DEMBERLUNE_SANITIZERS=$sanitizers" "-DEMBERLUNE_FUZZING=$fuzzing" \
+        "-DEMBERLUNE_JUCE_DIR=" "-DEMBERLUNE_COPY_PLUGIN_AFTER_BUILD=OFF" "-DEMBERLUNE_BUILD_DATE=$date"
+}
+
+configure_build() {
+    local name=$1 dir=$2
+    shift 2
+    local options
+    options=$(emberlune_build_options "$name") || return
+    local args=()
+    mapfile -t args <<<"$options"
+    # shellcheck disable=SC2086 # EMBERLUNE_CMAKE_ARGS is a list of arguments
+    cmake -S "$(dirname "${BASH_SOURCE[0]}")/.." -B "$dir" "${args[@]}" "$@" ${EMBERLUNE_CMAKE_ARGS:-}
+}
