@@ -21,6 +21,8 @@ build=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev liblilv-dev lv2-dev
     libxtst-dev xvfb xauth clang libclang-rt-14-dev
+    # The fonts the tests draw with, and each sans-serif face they check the editor in.
+    fonts-dejavu-core fonts-liberation fonts-liberation2 ttf-bitstream-vera fonts-freefont-ttf
 )
 daw=(ardour)
 packaging=(dpkg-dev fakeroot lintian help2man librsvg2-bin nsis python3)

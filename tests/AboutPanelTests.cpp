@@ -9,10 +9,12 @@ using namespace editor_testing;
 
 TEST (AboutPanel, LayoutFollowsThePanelSize)
 {
+    // The card is as tall as the licence text needs in the tests' face (DejaVu Sans):
+    // taller where the narrower card wraps it into more lines.
     struct Case { int w, h; juce::Rectangle<int> card, close, link; };
     const Case cases[] {
-        { 720, 600, { 140, 114, 440, 372 }, { 540, 114, 40, 40 }, { 440, 446, 120, 40 } },
-        { 300, 600, { 8, 114, 284, 372 }, { 252, 114, 40, 40 }, { 152, 446, 120, 40 } },
+        { 720, 600, { 140, 106, 440, 388 }, { 540, 106, 40, 40 }, { 440, 454, 120, 40 } },
+        { 300, 600, { 8, 61, 284, 478 }, { 252, 61, 40, 40 }, { 152, 499, 120, 40 } },
     };
 
     for (const auto& c : cases)

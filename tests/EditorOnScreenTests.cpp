@@ -7,6 +7,7 @@
 #include "EditorTestHelpers.h"
 #include "MessageLoop.h"
 #include "TemporaryDataHome.h"
+#include "TestFonts.h"
 #include "TestHelpers.h"
 
 #include "editor/HardwareLookAndFeel.h"
@@ -597,6 +598,7 @@ TEST (EditorOnScreen, TheHeaderControlsAreAnnouncedFocusedAndRightClicked)
 
 int main (int argc, char** argv)
 {
+    testing_helpers::useChosenFonts();
     ::testing::InitGoogleTest (&argc, argv);
     test_display::createWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;

@@ -1,4 +1,5 @@
 #include "AboutPanel.h"
+#include "TextFit.h"
 
 #include "HeaderBar.h"
 #include "JuceCompat.h"
@@ -78,6 +79,19 @@ juce::String AboutPanel::licenceText()
                          "provided as is, without warranty of any kind.";
 }
 
+juce::TextLayout AboutPanel::licenceLayout (float width)
+{
+    juce::AttributedString body;
+    body.setJustification (juce::Justification::left);
+    body.setWordWrap (juce::AttributedString::byWord);
+    body.setLineSpacing (3.0f);
+    body.append (licenceText(), emberlune::makeFont (12.0f), Palette::textSecondary);
+
+    juce::TextLayout layout;
+    layout.createLayout (body, width);
+    return layout;
+}
+
 void AboutPanel::show()
 {
     setVisible (true);
@@ -89,7 +103,11 @@ void AboutPanel::resized()
     const auto w = getWidth(), h = getHeight();
     // Below 16 px there is no room for a card at all; it must not turn inside out.
     const auto cardW = std::max (0, std::min (w - 16, 440));
-    const auto cardH = std::max (0, std::min (h - 16, 372));
+    // As tall as the licence text needs in the face this machine draws it with (faces
+    // differ by a line or two), between the title band and the footer with 14 px
+    // either side, and never smaller than the card has always been.
+    const auto textH = (int) std::ceil (licenceLayout ((float) std::max (cardW - 40, 0)).getHeight());
+    const auto cardH = std::max (0, std::min (h - 16, std::max (372, bandHeight + 14 + textH + 14 + footerHeight)));
     cardBounds = getLocalBounds().withSizeKeepingCentre (cardW, cardH);
     closeBounds = { cardBounds.getX() + cardW - 40, cardBounds.getY(), 40, 40 };
 
@@ -154,7 +172,7 @@ void AboutPanel::paint (juce::Graphics& g)
     g.setColour (Palette::background);
     g.fillPath (card);
 
-    const auto bandH = std::min (ch, 98.0f);
+    const auto bandH = std::min (ch, (float) bandHeight);
     {
         juce::Graphics::ScopedSaveState save (g);
         g.reduceClipRegion (card);
@@ -192,14 +210,14 @@ void AboutPanel::paint (juce::Graphics& g)
 
     g.setColour (Palette::textPrimary);
     g.setFont (emberlune::makeFont (19.0f, juce::Font::bold).withExtraKerningFactor (0.14f));
-    g.drawText (productName.toUpperCase(), juce::Rectangle<float> (textX, titleY, textW, titleH).toNearestInt(),
+    TextFit::drawLine (g, productName.toUpperCase(), juce::Rectangle<float> (textX, titleY, textW, titleH).toNearestInt(),
                 juce::Justification::centredLeft, true);
 
     g.setColour (Palette::textSecondary);
     g.setFont (emberlune::makeFont (12.0f));
     const auto versionY = titleY + titleH;
     const auto versionH = std::min (rest - titleH, 18.0f);
-    g.drawText (versionLine(), juce::Rectangle<float> (textX, versionY, textW, std::max (versionH, 0.0f)).toNearestInt(),
+    TextFit::drawLine (g, versionLine(), juce::Rectangle<float> (textX, versionY, textW, std::max (versionH, 0.0f)).toNearestInt(),
                 juce::Justification::centredLeft, true);
 
     const auto close = closeBounds.toFloat();
@@ -212,7 +230,7 @@ void AboutPanel::paint (juce::Graphics& g)
     g.strokePath (cross, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     const auto bodyH = ch - bandH;
-    const auto footerH = std::min (bodyH, 40.0f);
+    const auto footerH = std::min (bodyH, (float) footerHeight);
     const auto footerY = cy + bandH + bodyH - footerH;
     g.setColour (Palette::outline.withAlpha (0.6f));
     g.fillRect (cx, footerY, cw, 1.0f);
@@ -220,15 +238,7 @@ void AboutPanel::paint (juce::Graphics& g)
     // The maker line shares the footer row with the link at its right.
     g.setColour (Palette::textSecondary);
     g.setFont (emberlune::makeFont (12.0f));
-    g.drawText (makerLine(), juce::Rectangle<float> (textX, footerY, textW, footerH), juce::Justification::centredLeft, true);
+    TextFit::drawLine (g, makerLine(), juce::Rectangle<float> (textX, footerY, textW, footerH), juce::Justification::centredLeft, true);
 
-    juce::AttributedString body;
-    body.setJustification (juce::Justification::left);
-    body.setWordWrap (juce::AttributedString::byWord);
-    body.setLineSpacing (3.0f);
-    body.append (licenceText(), emberlune::makeFont (12.0f), Palette::textSecondary);
-
-    juce::TextLayout layout;
-    layout.createLayout (body, textW);
-    layout.draw (g, { textX, cy + bandH + 14.0f, textW, std::max (bodyH - footerH - 28.0f, 0.0f) });
+    TextFit::drawBlock (g, licenceLayout (textW), licenceText(), { textX, cy + bandH + 14.0f, textW, std::max (bodyH - footerH - 28.0f, 0.0f) });
 }

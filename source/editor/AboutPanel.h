@@ -30,6 +30,8 @@ public:
     void resized() override;
 
     static juce::String licenceText();
+    /** The licence text laid out at a width, as the card shows it. */
+    static juce::TextLayout licenceLayout (float width);
     static juce::String versionLine();
     /** "© YEAR Tarnwick", the year taken from the build date. */
     static juce::String makerLine();
@@ -39,6 +41,9 @@ public:
     const juce::HyperlinkButton& getLink() const noexcept { return link; }
 
 private:
+    // The card's title band at the top and the footer row at the bottom.
+    static constexpr int bandHeight = 98, footerHeight = 40;
+
     juce::Rectangle<int> cardBounds;
     juce::Rectangle<int> closeBounds;
     juce::Path logoPath;

@@ -1,4 +1,5 @@
 #include "HardwareLookAndFeel.h"
+#include "TextFit.h"
 
 #include "JuceCompat.h"
 #include "Palette.h"
@@ -75,7 +76,7 @@ void HardwareLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     {
         g.setColour (hovered || button.getToggleState() ? Palette::textPrimary : Palette::textSecondary);
         g.setFont (emberlune::makeFont (11.5f, juce::Font::bold));
-        g.drawText (button.getButtonText(), juce::Rectangle<float> (lx + 16.0f, bounds.getY(), std::max (0.0f, bounds.getRight() - lx - 16.0f),
+        TextFit::drawLine (g, button.getButtonText(), juce::Rectangle<float> (lx + 16.0f, bounds.getY(), std::max (0.0f, bounds.getRight() - lx - 16.0f),
                                                                     bounds.getHeight()),
                     juce::Justification::centredLeft, false);
     }

@@ -1,4 +1,5 @@
 #include "HeaderBar.h"
+#include "TextFit.h"
 
 #include "HardwareLookAndFeel.h"
 #include "JuceCompat.h"
@@ -130,7 +131,7 @@ void HeaderBar::paint (juce::Graphics& g)
 
     g.setColour (Palette::textPrimary.withAlpha (0.9f));
     g.setFont (titleFont());
-    g.drawText (juce::String ("Emberlune").toUpperCase(),
+    TextFit::drawLine (g, juce::String ("Emberlune").toUpperCase(),
                 juce::Rectangle<float> (tx, b.getY(), std::max (0.0f, b.getRight() - tx), b.getHeight()),
                 juce::Justification::centredLeft, true);
 }

@@ -1,4 +1,5 @@
 #include "HeaderButton.h"
+#include "TextFit.h"
 
 #include "HardwareLookAndFeel.h"
 #include "JuceCompat.h"
@@ -186,9 +187,9 @@ void HeaderButton::drawGlyph (juce::Graphics& g, juce::Rectangle<float> b, juce:
             const auto right = left.withX (left.getRight());
             const auto lit = isEnabled() ? Palette::accent.brighter (0.3f) : colour;
             g.setColour (shownSlot == 0 ? lit : colour.withMultipliedAlpha (0.6f));
-            g.drawText ("A", left, juce::Justification::centred, false);
+            TextFit::drawLine (g, "A", left, juce::Justification::centred, false);
             g.setColour (shownSlot == 1 ? lit : colour.withMultipliedAlpha (0.6f));
-            g.drawText ("B", right, juce::Justification::centred, false);
+            TextFit::drawLine (g, "B", right, juce::Justification::centred, false);
             g.setColour (Palette::outline);
             g.fillRect (cx - 0.5f, cy - 6.0f, 1.0f, 12.0f);
             break;
@@ -199,8 +200,8 @@ void HeaderButton::drawGlyph (juce::Graphics& g, juce::Rectangle<float> b, juce:
             // "A > B" while A is shown: from the shown slot into the other.
             g.setFont (emberlune::makeFont (10.5f, juce::Font::bold));
             const auto from = shownSlot == 0 ? "A" : "B", to = shownSlot == 0 ? "B" : "A";
-            g.drawText (from, juce::Rectangle<float> (cx - 14.0f, b.getY(), 9.0f, b.getHeight()), juce::Justification::centred, false);
-            g.drawText (to, juce::Rectangle<float> (cx + 5.0f, b.getY(), 9.0f, b.getHeight()), juce::Justification::centred, false);
+            TextFit::drawLine (g, from, juce::Rectangle<float> (cx - 14.0f, b.getY(), 9.0f, b.getHeight()), juce::Justification::centred, false);
+            TextFit::drawLine (g, to, juce::Rectangle<float> (cx + 5.0f, b.getY(), 9.0f, b.getHeight()), juce::Justification::centred, false);
             juce::Path arrow;
             arrow.startNewSubPath (cx - 3.5f, cy);
             arrow.lineTo (cx + 3.0f, cy);

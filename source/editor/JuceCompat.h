@@ -16,6 +16,17 @@ inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
     return juce::Font (height, styleFlags);
    #endif
 }
+/** How wide one line of the text is in the font. JUCE 8 measures through a glyph
+    arrangement and deprecates the font's own measure. */
+inline float stringWidth (const juce::Font& font, const juce::String& text)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    return juce::GlyphArrangement::getStringWidth (font, text);
+   #else
+    return font.getStringWidthFloat (text);
+   #endif
+}
+
 /** The licence under which the VST3 SDK that this JUCE bundles is used: JUCE 8 ships
     the SDK's MIT-licensed release, JUCE 7 the earlier one that we use under its GPLv3
     option. */

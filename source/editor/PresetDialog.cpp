@@ -1,4 +1,5 @@
 #include "PresetDialog.h"
+#include "TextFit.h"
 
 #include "HardwareLookAndFeel.h"
 #include "JuceCompat.h"
@@ -250,5 +251,5 @@ void PresetDialog::paint (juce::Graphics& g)
 
     g.setColour (Palette::textPrimary.withAlpha (0.9f));
     g.setFont (emberlune::makeFont (13.0f, juce::Font::bold).withExtraKerningFactor (0.08f));
-    g.drawText (title.toUpperCase(), panel.reduced (16.0f, 12.0f).withHeight (20.0f), juce::Justification::centredLeft, true);
+    TextFit::drawLine (g, title.toUpperCase(), panel.reduced (16.0f, 12.0f).withHeight (20.0f), juce::Justification::centredLeft, true);
 }

@@ -1,4 +1,5 @@
 #include "SectionPanel.h"
+#include "TextFit.h"
 
 #include "HardwareLookAndFeel.h"
 #include "JuceCompat.h"
@@ -26,7 +27,7 @@ void SectionPanel::paint (juce::Graphics& g)
     const auto tx = b.getX() + (hasLed ? 30.0f : 12.0f);
     g.setColour (Palette::textPrimary.withAlpha (0.9f));
     g.setFont (emberlune::makeFont (12.0f, juce::Font::bold).withExtraKerningFactor (0.08f));
-    g.drawText (title, juce::Rectangle<float> (tx, b.getY(), std::max (0.0f, b.getRight() - tx), th),
+    TextFit::drawLine (g, title, juce::Rectangle<float> (tx, b.getY(), std::max (0.0f, b.getRight() - tx), th),
                 juce::Justification::centredLeft, true);
 
     const juce::Rectangle<float> body { b.getX(), b.getY() + th, b.getWidth(), b.getHeight() - th };

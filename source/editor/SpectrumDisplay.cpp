@@ -1,4 +1,5 @@
 #include "SpectrumDisplay.h"
+#include "TextFit.h"
 
 #include "CurveLayer.h"
 #include "HardwareLookAndFeel.h"
@@ -643,7 +644,7 @@ void SpectrumDisplay::drawBackground (juce::Graphics& g) const
     {
         auto cy = yForDb ((float) d, r);
         cy = cy < r.getY() + 6.0f ? r.getY() + 6.0f : std::min (cy, r.getBottom() - 6.0f);
-        g.drawText (juce::String (d), juce::Rectangle<float> (layout.scaleArea.getX(), cy - 7.0f, layout.scaleArea.getWidth() - 5.0f, 14.0f),
+        TextFit::drawLine (g, juce::String (d), juce::Rectangle<float> (layout.scaleArea.getX(), cy - 7.0f, layout.scaleArea.getWidth() - 5.0f, 14.0f),
                     juce::Justification::centredRight, true);
     }
 
@@ -651,7 +652,7 @@ void SpectrumDisplay::drawBackground (juce::Graphics& g) const
     for (const auto& [hz, text] : frequencyLabels)
     {
         const auto cx = xForFrequency (hz, r);
-        g.drawText (text, juce::Rectangle<float> (cx - 30.0f, r.getBottom() + 2.0f, 60.0f, 14.0f),
+        TextFit::drawLine (g, text, juce::Rectangle<float> (cx - 30.0f, r.getBottom() + 2.0f, 60.0f, 14.0f),
                     juce::Justification::centred, true);
     }
 
@@ -691,7 +692,7 @@ void SpectrumDisplay::drawMeterFrame (juce::Graphics& g, juce::Rectangle<float> 
 
     g.setFont (emberlune::makeFont (11.0f));
     g.setColour (Palette::textSecondary);
-    g.drawText (title, m.title, juce::Justification::centred, true);
+    TextFit::drawLine (g, title, m.title, juce::Justification::centred, true);
 
     HardwareLookAndFeel::drawWell (g, m.bar, 3.0f);
 
@@ -712,7 +713,7 @@ void SpectrumDisplay::drawMeterFrame (juce::Graphics& g, juce::Rectangle<float> 
         if (major)
         {
             g.setColour (Palette::textSecondary);
-            g.drawText (juce::String (-d), juce::Rectangle<float> (left, ty - 6.0f, m.bar.getX() - 9.0f - left, 12.0f),
+            TextFit::drawLine (g, juce::String (-d), juce::Rectangle<float> (left, ty - 6.0f, m.bar.getX() - 9.0f - left, 12.0f),
                         juce::Justification::centredRight, true);
         }
     }
@@ -726,7 +727,7 @@ void drawReading (juce::Graphics& g, juce::Rectangle<float> valueArea, const juc
 {
     g.setFont (emberlune::makeFont (11.0f));
     g.setColour (Palette::textPrimary);
-    g.drawText (text, valueArea, juce::Justification::centred, true);
+    TextFit::drawLine (g, text, valueArea, juce::Justification::centred, true);
 }
 
 /** The pixels one LED segment can touch: its glow reaches 1.5 px beyond the cell, and
@@ -918,5 +919,5 @@ void SpectrumDisplay::drawLegendItem (juce::Graphics& g, juce::Rectangle<float>&
 
     row.removeFromLeft (6.0f);
     g.setColour (Palette::textPrimary);
-    g.drawText (text, row.removeFromLeft (150.0f), juce::Justification::centredLeft, true);
+    TextFit::drawLine (g, text, row.removeFromLeft (150.0f), juce::Justification::centredLeft, true);
 }

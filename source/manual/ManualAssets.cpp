@@ -28,6 +28,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -387,6 +388,12 @@ int checkPicture (const juce::File& kept)
 
 int main (int argc, char** argv)
 {
+   #ifdef EMBERLUNE_PICTURE_FONT_DIR
+    // The pictures are drawn in the face chosen for them, whatever fonts the machine has,
+    // so that they are the same on every machine (JUCE reads this when it first needs a
+    // font).
+    setenv ("JUCE_FONT_PATH", EMBERLUNE_PICTURE_FONT_DIR, 1);
+   #endif
     juce::ScopedJuceInitialiser_GUI gui;
 
     const auto usage = "usage: emberlune-manual-assets OUT_DIR\n"

@@ -35,6 +35,7 @@
 #include "ParamIDs.h"
 #include "GestureRecorder.h"
 #include "PluginHostHelpers.h"
+#include "TestFonts.h"
 #include "TimelinePlayHead.h"
 
 #include <atomic>
@@ -1238,6 +1239,8 @@ int renderFile (const Options& options)
 
 int main (int argc, char** argv)
 {
+    // The editor it opens draws text in the fonts the tests chose.
+    testing_helpers::useChosenFonts();
     Options options;
    #ifdef EMBERLUNE_VST3_BUNDLE
     options.bundle = EMBERLUNE_VST3_BUNDLE;
