@@ -34,8 +34,9 @@ emberlune_build_options() {
         release) ;;
         install) tests=$off host_check=$off test_hosts=$off benchmarks=$off ;;
         juce8) formats="VST3;LV2" benchmarks=$off ;;
-        reference) formats=VST3 tests=$off test_hosts=$off benchmarks=$off ;;
-        windows) formats=VST3 renderer=$off tests=$off test_hosts=$off benchmarks=$off ;;
+        # The host check is built on the test hosts' copy of the framework.
+        reference) formats=VST3 tests=$off benchmarks=$off ;;
+        windows) formats=VST3 renderer=$off tests=$off benchmarks=$off ;;
         asan|tsan)
             formats=VST3 renderer=$off host_check=$off test_hosts=$off benchmarks=$off build_type=RelWithDebInfo
             sanitizers=address,undefined fuzzing=$on

@@ -36,11 +36,23 @@ options_of() {
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
+# What the scripts build in each: the build must offer every one of those targets.
+declare -A targets=(
+    [release]="Emberlune_VST3 Emberlune_LV2 Emberlune_Standalone emberlune-render emberlune_package_files manual
+               emberlune_tests emberlune_vst3_host_tests emberlune_lv2_host_tests emberlune_host_check emberlune_benchmarks"
+    [install]="Emberlune_VST3 Emberlune_LV2 Emberlune_Standalone emberlune-render"
+    [reference]="Emberlune_VST3 emberlune_host_check manual"
+)
+
 declare -A fresh
 for name in "${builds[@]}"; do
     configure_build "$name" "$scratch/fresh-$name" >"$scratch/fresh-$name.log" 2>&1 ||
         { cat "$scratch/fresh-$name.log"; echo "configuring a fresh $name build failed" >&2; exit 1; }
     fresh[$name]=$(options_of "$scratch/fresh-$name")
+    offered=$(ninja -C "$scratch/fresh-$name" -t targets all | sed 's/:.*//')
+    for target in ${targets[$name]}; do
+        grep -qx -- "$target" <<<"$offered" || { echo "the $name build has no target $target" >&2; exit 1; }
+    done
 done
 # The builds must differ, or this check compares nothing.
 [ "${fresh[release]}" != "${fresh[install]}" ] && [ "${fresh[release]}" != "${fresh[reference]}" ] ||
