@@ -2,6 +2,7 @@
 // menu and its dialog, against a preset folder of each test's own.
 
 #include "EditorFixture.h"
+#include "EditorTestHelpers.h"
 #include "MessageLoop.h"
 #include "TemporaryDataHome.h"
 #include "TestHelpers.h"
@@ -420,6 +421,8 @@ TEST (EditorPresets, TheManualItemOpensTheInstalledCopyOrSaysWhereItLooked)
         EXPECT_TRUE (t.e->getPresetDialog().getMessage().contains ("The manual is not installed here"))
             << t.e->getPresetDialog().getMessage();
         EXPECT_TRUE (t.e->getPresetDialog().getMessage().contains ("/usr/share/doc/emberlune/manual/index.html"));
+        // Whole words and whole folder names on every line, in a panel tall enough.
+        savePng (render (*t.e), "editor-manual-notice");
     }
     else
     {

@@ -119,6 +119,11 @@ TEST (EditorTextFit, EveryTextFitsItsAreaAtEverySizeInTheFaceTheMachineGives)
           } },
         { "the About panel", [] (auto&, auto& e) { e.getAboutPanel().show(); } },
         { "the save dialog", [] (auto&, auto& e) { e.askToSavePreset(); } },
+        // A from-source install's notice names paths deep in the tree.
+        { "the notice of a manual not installed", [] (auto&, auto& e)
+          {
+              e.getPresetDialog().showNotice ("Manual", Editor::manualNotFoundText (juce::File ("/usr/local/lib/vst3/Emberlune.vst3/Contents/x86_64-linux/Emberlune.so")));
+          } },
     };
     for (int i = 0; i < (int) getFactoryPresets().size(); ++i)
         states.push_back ({ std::string ("factory preset ") + getFactoryPresets()[(size_t) i].name,

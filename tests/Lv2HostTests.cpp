@@ -96,6 +96,13 @@ struct Host
         auto* bundle = lilv_new_file_uri (world, nullptr, (bundleUnderTest() + "/").c_str());
         lilv_world_load_bundle (world, bundle);
         lilv_node_free (bundle);
+        // And LV2's own core description (Debian's lv2-dev), where the plug-in classes a
+        // host files plug-ins under are named.
+        auto* core = lilv_new_file_uri (world, nullptr, "/usr/lib/lv2/core.lv2/");
+        lilv_world_load_bundle (world, core);
+        lilv_node_free (core);
+        lilv_world_load_specifications (world);
+        lilv_world_load_plugin_classes (world);
 
         auto* uri = lilv_new_uri (world, pluginUri);
         plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
@@ -343,6 +350,11 @@ TEST (Lv2Host, DescribesThePlugin)
     EXPECT_STREQ (lilv_node_as_string (name), "Emberlune");
     lilv_node_free (name);
     EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_get_uri (host.plugin)), pluginUri);
+
+    // Filed as a reverb, as the VST3's "Fx|Reverb" is.
+    const auto* pluginClass = lilv_plugin_get_class (host.plugin);
+    ASSERT_NE (pluginClass, nullptr);
+    EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (pluginClass)), "http://lv2plug.in/ns/lv2core#ReverbPlugin");
 
     // The maker, with a real web address and no e-mail address: an empty one would read
     // as the description file's own path.

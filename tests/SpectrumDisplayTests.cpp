@@ -180,6 +180,14 @@ TEST (SpectrumDisplay, MetersRiseAtOnceFallAndHold)
     SpectrumDisplay display (p);
     const std::vector<float> block (1600, 0.0f);
 
+    // At rest the ducking meter reads no ducking, without a minus sign, and so does
+    // ducking too small to show.
+    EXPECT_EQ (display.duckingValueText(), "0.0 dB");
+    p.duckingDb = 0.04f;
+    feed (p, block, block);
+    display.tick();
+    EXPECT_EQ (display.duckingValueText(), "0.0 dB");
+
     // The ducking meter follows the processor only while samples arrive.
     p.duckingDb = 10.0f;
     feed (p, block, block);

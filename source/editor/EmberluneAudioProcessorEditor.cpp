@@ -787,6 +787,15 @@ void EmberluneAudioProcessorEditor::showPresetFolder()
                                                       + folder.getFullPathName());
 }
 
+juce::String EmberluneAudioProcessorEditor::manualNotFoundText (const juce::File& module)
+{
+    juce::StringArray places;
+    for (const auto& place : ManualLocator::candidates (module))
+        places.add (place.getFullPathName());
+    return "The manual is not installed here. Emberlune looked for it in " + places.joinIntoString (" and ")
+         + ". The Debian package and the Windows installer put it there.";
+}
+
 void EmberluneAudioProcessorEditor::showManual()
 {
     const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
@@ -794,12 +803,7 @@ void EmberluneAudioProcessorEditor::showManual()
 
     if (manual == juce::File())
     {
-        juce::StringArray places;
-        for (const auto& place : ManualLocator::candidates (module))
-            places.add (place.getFullPathName());
-        presetDialog.showNotice ("Manual", "The manual is not installed here. Emberlune looked for it in "
-                                               + places.joinIntoString (" and ")
-                                               + ". The Debian package and the Windows installer put it there.");
+        presetDialog.showNotice ("Manual", manualNotFoundText (module));
         return;
     }
 

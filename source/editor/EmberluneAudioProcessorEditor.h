@@ -109,6 +109,8 @@ public:
     void showPresetFolder();
     /** Opens the installed manual, or says where it was looked for. */
     void showManual();
+    /** What the editor says when no manual is installed for the module at this path. */
+    static juce::String manualNotFoundText (const juce::File& module);
     /** The menu of the preset actions, as the menu button shows it. */
     juce::PopupMenu createPresetMenu();
     /** The user preset the selector shows, or null. */

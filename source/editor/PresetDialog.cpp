@@ -8,6 +8,10 @@
 namespace
 {
 constexpr int panelWidth = 340, panelHeightWithField = 164, panelHeightWithout = 136;
+// The panel's padding, its title row, and the buttons' row with the gap above it.
+constexpr int padding = 16, titleHeight = 26, buttonsHeight = 26 + 6;
+// The field's row with the gap below it.
+constexpr int fieldHeight = 28 + 6;
 }
 
 PresetDialog::PresetDialog()
@@ -25,6 +29,8 @@ PresetDialog::PresetDialog()
     {
         // The answer to an earlier name no longer holds.
         message.setText ({}, juce::dontSendNotification);
+        resized();
+        repaint();
         confirmButton.setButtonText (defaultConfirmText);
         if (onNameEdited != nullptr)
             onNameEdited();
@@ -128,6 +134,9 @@ void PresetDialog::setMessage (const juce::String& text, bool isProblem)
 {
     message.setColour (juce::Label::textColourId, isProblem ? Palette::duckOrange : Palette::textPrimary);
     message.setText (text, juce::dontSendNotification);
+    // The panel grows to a longer message.
+    resized();
+    repaint();
 }
 
 void PresetDialog::setConfirmText (const juce::String& text)
@@ -212,22 +221,29 @@ bool PresetDialog::keyPressed (const juce::KeyPress& key)
 
 juce::Rectangle<int> PresetDialog::getPanelBounds() const
 {
-    const auto height = nameField.isVisible() ? panelHeightWithField : panelHeightWithout;
-    return getLocalBounds().withSizeKeepingCentre (std::min (panelWidth, getWidth() - 20), height);
+    // As tall as it has always been, or taller when the message needs more lines (a
+    // notice naming where files are), within the editor.
+    const auto width = std::min (panelWidth, getWidth() - 20);
+    const auto withField = nameField.isVisible();
+    const auto fixed = 2 * padding + titleHeight + buttonsHeight + (withField ? fieldHeight : 0);
+    const auto needed = fixed + message.heightFor (width - 2 * padding);
+    const auto height = std::min (std::max (withField ? panelHeightWithField : panelHeightWithout, needed),
+                                  std::max (getHeight() - 20, 0));
+    return getLocalBounds().withSizeKeepingCentre (width, height);
 }
 
 void PresetDialog::resized()
 {
-    auto panel = getPanelBounds().reduced (16);
-    panel.removeFromTop (26); // the title
+    auto panel = getPanelBounds().reduced (padding);
+    panel.removeFromTop (titleHeight);
 
     if (nameField.isVisible())
     {
-        nameField.setBounds (panel.removeFromTop (28));
+        nameField.setBounds (panel.removeFromTop (fieldHeight - 6));
         panel.removeFromTop (6);
     }
 
-    auto buttons = panel.removeFromBottom (26);
+    auto buttons = panel.removeFromBottom (buttonsHeight - 6);
     panel.removeFromBottom (6);
     message.setBounds (panel);
 

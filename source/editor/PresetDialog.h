@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NoticeLabel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -65,7 +67,7 @@ private:
 
     juce::String title, defaultConfirmText;
     juce::TextEditor nameField;
-    juce::Label message;
+    NoticeLabel message;
     juce::TextButton confirmButton, cancelButton;
     std::function<void()> confirmAction;
     std::function<void (const juce::String&)> nameAction;

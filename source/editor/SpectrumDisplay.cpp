@@ -278,14 +278,26 @@ juce::Rectangle<float> SpectrumDisplay::segmentBounds (juce::Rectangle<float> s,
     return { s.getX(), s.getY() + (float) i * pitch, s.getWidth(), pitch - 2.0f };
 }
 
+namespace
+{
+/** A level to a tenth of a decibel. A value that rounds to nothing reads "0.0", never
+    "-0.0": the ducking meter at rest is the negated 0, and a level a hair under 0 dB
+    reads as 0 dB. */
+juce::String tenthsOfDb (float db)
+{
+    const auto tenths = std::round (db * 10.0f);
+    return juce::String (tenths == 0.0f ? 0.0f : tenths / 10.0f, 1) + " dB";
+}
+} // namespace
+
 juce::String SpectrumDisplay::inputValueText() const
 {
-    return inputHoldDb > -60.0f ? juce::String (inputHoldDb, 1) + " dB" : juce::String ("-");
+    return inputHoldDb > -60.0f ? tenthsOfDb (inputHoldDb) : juce::String ("-");
 }
 
 juce::String SpectrumDisplay::duckingValueText() const
 {
-    return juce::String (-duckMeterDb, 1) + " dB";
+    return tenthsOfDb (-duckMeterDb);
 }
 
 //==============================================================================
