@@ -1,4 +1,5 @@
 #include "EmberluneAudioProcessorEditor.h"
+#include "WindowVisibility.h"
 
 #include "FolderOpener.h"
 #include "ManualLocator.h"
@@ -475,6 +476,11 @@ void EmberluneAudioProcessorEditor::layoutGroup (SectionPanel& panel, KnobGroup&
 
 void EmberluneAudioProcessorEditor::tick()
 {
+    // Out of sight (the host hid the window), nothing is brought up to date: the first
+    // tick once it shows again does it.
+    if (getPeer() != nullptr && ! WindowVisibility::isOnScreen (*this))
+        return;
+
     syncPresetBox();
     updateDuckingControls();
     updateHistoryControls();

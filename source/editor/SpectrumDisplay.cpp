@@ -1,5 +1,6 @@
 #include "SpectrumDisplay.h"
 #include "TextFit.h"
+#include "WindowVisibility.h"
 
 #include "CurveLayer.h"
 #include "HardwareLookAndFeel.h"
@@ -67,6 +68,25 @@ SpectrumDisplay::~SpectrumDisplay()
 }
 
 //==============================================================================
+bool SpectrumDisplay::followScreen()
+{
+    const auto seen = WindowVisibility::isOnScreen (*this);
+    if (seen == onScreen)
+        return seen;
+
+    onScreen = seen;
+    if (seen)
+    {
+        // What waited in the FIFO from before the window was hidden is old news.
+        auto& fifo = processor.analysisFifo.fifo;
+        { const auto discarded = fifo.read (fifo.getNumReady()); }
+        processor.inputPeak.store (0.0f);
+        repaint();
+    }
+    processor.analysisWanted.store (seen);
+    return seen;
+}
+
 void SpectrumDisplay::tick()
 {
     ++frames;

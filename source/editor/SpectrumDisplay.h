@@ -155,6 +155,12 @@ private:
     bool wasSilent = false;
     int frames = 0;
 
+    /** Whether the display can be seen, asked at each frame: while it cannot (the host
+        has hidden the window), the audio thread stops feeding it and it analyses and
+        paints nothing; shown again, it starts afresh. */
+    bool followScreen();
+    bool onScreen = true;
+
     // The still layer, in physical pixels, and what it was drawn for.
     juce::Image background;
     float backgroundScale = 0.0f;
@@ -176,7 +182,7 @@ private:
     // Frames come on the screen's vertical blank, which wakes the message thread anyway:
     // a timer of our own would wake it 30 more times a second. Declared last, so that no
     // frame comes once anything above is gone.
-    FramePacer pacer { 30.0, [this] { tick(); } };
+    FramePacer pacer { 30.0, [this] { if (followScreen()) tick(); } };
     juce::VBlankAttachment vblank { this, [this] { pacer.blank (juce::Time::getMillisecondCounterHiRes()); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumDisplay)
