@@ -351,6 +351,9 @@ TEST (EditorPresets, ShowPresetFolderHandsThePathToTheOpenerAsItIs)
         auto e = openEditor (p);
         e->showPresetFolder();
         EXPECT_FALSE (e->getPresetDialog().isOpen()) << e->getPresetDialog().getMessage();
+        // An opener that did its work says nothing afterwards either.
+        test_loop::pump (700);
+        EXPECT_FALSE (e->getPresetDialog().isOpen()) << e->getPresetDialog().getMessage();
     }
     ::setenv ("PATH", oldPath.toRawUTF8(), 1);
 
@@ -378,6 +381,27 @@ TEST (EditorPresets, ShowPresetFolderHandsThePathToTheOpenerAsItIs)
         e->showPresetFolder();
         auto& dialog = e->getPresetDialog();
         EXPECT_TRUE (dialog.isOpen());
+        EXPECT_TRUE (dialog.getMessage().contains ("No file manager could be started")) << dialog.getMessage();
+        EXPECT_TRUE (dialog.getMessage().contains (folder.getFullPathName())) << dialog.getMessage();
+    }
+
+    // An opener that starts and then finds nothing to show the folder with ends with a
+    // failure, as xdg-open does (3: no program for it): the editor says so once it has.
+    const auto failing = home.folder.getChildFile ("failing-bin");
+    ASSERT_TRUE (failing.createDirectory());
+    const auto failingOpener = failing.getChildFile ("xdg-open");
+    ASSERT_TRUE (failingOpener.replaceWithText ("#!/bin/sh\nsleep 0.2\nexit 3\n", false, false, "\n"));
+    ASSERT_TRUE (failingOpener.setExecutePermission (true));
+    ::setenv ("PATH", (failing.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    {
+        EmberluneAudioProcessor p;
+        auto e = openEditor (p);
+        e->showPresetFolder();
+        auto& dialog = e->getPresetDialog();
+        EXPECT_FALSE (dialog.isOpen()) << "the opener was started";
+        for (int i = 0; i < 300 && ! dialog.isOpen(); ++i)
+            test_loop::pump (10);
+        EXPECT_TRUE (dialog.isOpen()) << "the opener's failure went unheard";
         EXPECT_TRUE (dialog.getMessage().contains ("No file manager could be started")) << dialog.getMessage();
         EXPECT_TRUE (dialog.getMessage().contains (folder.getFullPathName())) << dialog.getMessage();
     }

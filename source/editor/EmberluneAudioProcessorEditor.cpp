@@ -788,9 +788,11 @@ void EmberluneAudioProcessorEditor::showPresetFolder()
         }
     }
 
-    if (! FolderOpener::open (folder))
-        presetDialog.showNotice ("Preset Folder", "No file manager could be started. The presets are in "
-                                                      + folder.getFullPathName());
+    const auto notice = "No file manager could be started. The presets are in " + folder.getFullPathName();
+    // It may start and then find nothing to show the folder with: the notice comes then.
+    opener = FolderOpener::open (folder, [this, notice] { presetDialog.showNotice ("Preset Folder", notice); });
+    if (opener == nullptr)
+        presetDialog.showNotice ("Preset Folder", notice);
 }
 
 juce::String EmberluneAudioProcessorEditor::manualNotFoundText (const juce::File& module)
@@ -813,9 +815,10 @@ void EmberluneAudioProcessorEditor::showManual()
         return;
     }
 
-    if (! FolderOpener::open (manual))
-        presetDialog.showNotice ("Manual", "No program could be started to show the manual. It is at "
-                                               + manual.getFullPathName());
+    const auto notice = "No program could be started to show the manual. It is at " + manual.getFullPathName();
+    opener = FolderOpener::open (manual, [this, notice] { presetDialog.showNotice ("Manual", notice); });
+    if (opener == nullptr)
+        presetDialog.showNotice ("Manual", notice);
 }
 
 void EmberluneAudioProcessorEditor::updateDuckingControls()

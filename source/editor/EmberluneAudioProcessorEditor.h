@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AboutPanel.h"
+#include "FolderOpener.h"
 #include "FramePacer.h"
 #include "HardwareLookAndFeel.h"
 #include "HeaderBar.h"
@@ -190,6 +191,9 @@ private:
     juce::String preDelayTooltip;
     AboutPanel aboutPanel;
     PresetDialog presetDialog;
+    // The last opener started (the preset folder, the manual), watched for a failure to
+    // tell in the dialog above; it goes before the dialog does.
+    std::unique_ptr<FolderOpener::Started> opener;
     // The name the save dialog last asked about replacing.
     juce::String replaceAskedFor;
     // The selector's item as syncPresetBox last set it.
