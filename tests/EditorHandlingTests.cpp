@@ -2,6 +2,7 @@
 // gestures from the mouse, fine adjustment, the keyboard and the right-click menu.
 
 #include "EditorFixture.h"
+#include "MessageLoop.h"
 #include "TestHelpers.h"
 
 #include "editor/ParameterMenu.h"
@@ -334,6 +335,24 @@ TEST (EditorHandling, WithoutAHostOurOwnMenuSetsTheDefaultOrOpensTheValueBox)
     invokeItem (menu, "Type a value...");
     EXPECT_TRUE (box->isBeingEdited());
     box->hideEditor (true);
+
+    // In a host's window the keys for the box may come to the knob, or to another
+    // control, or to the editor, when the host's window kept the system's focus as the
+    // menu closed: the box takes them all the same, and the value is set.
+    for (auto* receiver : std::initializer_list<juce::Component*> { &decay, &knobFor (*e, "Mix", e->getReverbKnobs()), e.get() })
+    {
+        setParam (p, ParamIDs::decay, 2.0f);
+        invokeItem (decay.createOwnMenu(), "Type a value...");
+        ASSERT_TRUE (box->isBeingEdited());
+        for (const auto* keys : { "5", ".", "5" })
+            EXPECT_TRUE (receiver->keyPressed (juce::KeyPress (0, {}, (juce::juce_wchar) keys[0])));
+        EXPECT_TRUE (receiver->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+        test_loop::pump (50); // the text editor tells of Return through the message loop
+        EXPECT_FALSE (box->isBeingEdited());
+        EXPECT_FLOAT_EQ (getParam (p, ParamIDs::decay), 5.5f) << receiver->getName();
+    }
+    // With no box open, the keys are the knob's own again.
+    EXPECT_FALSE (decay.keyPressed (juce::KeyPress (0, {}, (juce::juce_wchar) '5')));
 
     // The switch has nothing to type.
     const auto switchMenu = e->getDuckSwitch().createOwnMenu();

@@ -331,6 +331,10 @@ juce::String EmberluneAudioProcessorEditor::describeControl (const juce::String&
 
 bool EmberluneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Keys meant for a value box that came to the editor itself.
+    if (KnobSlider::passToTheBoxBeingTyped (key))
+        return true;
+
     // Undo and redo, wherever the focus is in the editor: a control that has no use for
     // the keys passes them up to here. A value box being typed in keeps them for its text.
     // With nothing to undo or redo the keys go on to the host, for its own undo.

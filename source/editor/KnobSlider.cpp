@@ -166,8 +166,35 @@ void KnobSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     juce::Slider::mouseWheelMove (e, fine);
 }
 
+namespace
+{
+// The value box open for typing, whichever knob's it is.
+juce::Component::SafePointer<juce::Label> boxBeingTyped;
+} // namespace
+
+bool KnobSlider::passToTheBoxBeingTyped (const juce::KeyPress& key)
+{
+    // A value box opened from a knob's menu asks for the keyboard while the menu's own
+    // window still has the system's focus; when a host's window gets it back (Ardour's
+    // does), the framework gives the keyboard to the control that had it before the menu
+    // opened, and the keys meant for the box come there. They are the box's all the same.
+    auto* box = boxBeingTyped.getComponent();
+    if (box == nullptr || ! box->isBeingEdited())
+        return false;
+
+    auto* text = box->getCurrentTextEditor();
+    if (text == nullptr || text->hasKeyboardFocus (true))
+        return false;
+
+    text->grabKeyboardFocus();
+    return text->keyPressed (key);
+}
+
 bool KnobSlider::keyPressed (const juce::KeyPress& key)
 {
+    if (passToTheBoxBeingTyped (key))
+        return true;
+
     const auto mods = key.getModifiers();
 
     // Shortcuts with these belong to the host.
@@ -225,6 +252,7 @@ void KnobSlider::keepValueBoxOutOfTheTabOrder()
     box->setFocusContainerType (juce::Component::FocusContainerType::none);
 
     juce::Component::SafePointer<KnobSlider> safeThis (this);
+    box->onEditorShow = [box] { boxBeingTyped = box; };
     box->onEditorHide = [safeThis]
     {
         // Typing that began at the keyboard ends with the focus back on the knob, unless

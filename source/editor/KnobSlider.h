@@ -55,6 +55,10 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
+
+    /** Hands a key to the value box being typed in (any knob's) when the keys came
+        elsewhere; whether it took it. */
+    static bool passToTheBoxBeingTyped (const juce::KeyPress&);
     void lookAndFeelChanged() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void enablementChanged() override;
