@@ -354,6 +354,14 @@ TEST (EditorHandling, WithoutAHostOurOwnMenuSetsTheDefaultOrOpensTheValueBox)
     // With no box open, the keys are the knob's own again.
     EXPECT_FALSE (decay.keyPressed (juce::KeyPress (0, {}, (juce::juce_wchar) '5')));
 
+    // Another instance's editor keeps its keys while this one's box is open.
+    EmberluneAudioProcessor other;
+    auto otherEditor = openEditor (other);
+    invokeItem (decay.createOwnMenu(), "Type a value...");
+    ASSERT_TRUE (box->isBeingEdited());
+    EXPECT_FALSE (knobFor (*otherEditor, "Decay", otherEditor->getReverbKnobs()).keyPressed (juce::KeyPress (0, {}, (juce::juce_wchar) '7')));
+    box->hideEditor (true);
+
     // The switch has nothing to type.
     const auto switchMenu = e->getDuckSwitch().createOwnMenu();
     EXPECT_EQ (itemTexts (switchMenu), juce::StringArray ({ "Set to default" }));

@@ -332,7 +332,7 @@ juce::String EmberluneAudioProcessorEditor::describeControl (const juce::String&
 bool EmberluneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     // Keys meant for a value box that came to the editor itself.
-    if (KnobSlider::passToTheBoxBeingTyped (key))
+    if (KnobSlider::passToTheBoxBeingTyped (*this, key))
         return true;
 
     // Undo and redo, wherever the focus is in the editor: a control that has no use for

@@ -172,14 +172,15 @@ namespace
 juce::Component::SafePointer<juce::Label> boxBeingTyped;
 } // namespace
 
-bool KnobSlider::passToTheBoxBeingTyped (const juce::KeyPress& key)
+bool KnobSlider::passToTheBoxBeingTyped (const juce::Component& receiver, const juce::KeyPress& key)
 {
     // A value box opened from a knob's menu asks for the keyboard while the menu's own
     // window still has the system's focus; when a host's window gets it back (Ardour's
     // does), the framework gives the keyboard to the control that had it before the menu
     // opened, and the keys meant for the box come there. They are the box's all the same.
+    // Only within one editor: another instance's window has keys of its own.
     auto* box = boxBeingTyped.getComponent();
-    if (box == nullptr || ! box->isBeingEdited())
+    if (box == nullptr || ! box->isBeingEdited() || box->getTopLevelComponent() != receiver.getTopLevelComponent())
         return false;
 
     auto* text = box->getCurrentTextEditor();
@@ -192,7 +193,7 @@ bool KnobSlider::passToTheBoxBeingTyped (const juce::KeyPress& key)
 
 bool KnobSlider::keyPressed (const juce::KeyPress& key)
 {
-    if (passToTheBoxBeingTyped (key))
+    if (passToTheBoxBeingTyped (*this, key))
         return true;
 
     const auto mods = key.getModifiers();
@@ -253,8 +254,11 @@ void KnobSlider::keepValueBoxOutOfTheTabOrder()
 
     juce::Component::SafePointer<KnobSlider> safeThis (this);
     box->onEditorShow = [box] { boxBeingTyped = box; };
-    box->onEditorHide = [safeThis]
+    box->onEditorHide = [safeThis, box]
     {
+        if (boxBeingTyped.getComponent() == box)
+            boxBeingTyped = nullptr;
+
         // Typing that began at the keyboard ends with the focus back on the knob, unless
         // it has moved on elsewhere meanwhile.
         if (safeThis == nullptr || ! std::exchange (safeThis->focusBackAfterTyping, false))

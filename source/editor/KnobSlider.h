@@ -56,9 +56,9 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** Hands a key to the value box being typed in (any knob's) when the keys came
-        elsewhere; whether it took it. */
-    static bool passToTheBoxBeingTyped (const juce::KeyPress&);
+    /** Hands a key that came to `receiver` to the value box being typed in (any knob's
+        in the same editor) when the box did not get it; whether it took it. */
+    static bool passToTheBoxBeingTyped (const juce::Component& receiver, const juce::KeyPress&);
     void lookAndFeelChanged() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void enablementChanged() override;
