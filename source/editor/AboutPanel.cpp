@@ -106,7 +106,8 @@ void AboutPanel::resized()
     // As tall as the licence text needs in the face this machine draws it with (faces
     // differ by a line or two), between the title band and the footer with 14 px
     // either side, and never smaller than the card has always been.
-    const auto textH = (int) std::ceil (licenceLayout ((float) std::max (cardW - 40, 0)).getHeight());
+    licence = licenceLayout ((float) std::max (cardW - 40, 0));
+    const auto textH = (int) std::ceil (licence.getHeight());
     const auto cardH = std::max (0, std::min (h - 16, std::max (372, bandHeight + 14 + textH + 14 + footerHeight)));
     cardBounds = getLocalBounds().withSizeKeepingCentre (cardW, cardH);
     closeBounds = { cardBounds.getX() + cardW - 40, cardBounds.getY(), 40, 40 };
@@ -240,5 +241,5 @@ void AboutPanel::paint (juce::Graphics& g)
     g.setFont (emberlune::makeFont (12.0f));
     TextFit::drawLine (g, makerLine(), juce::Rectangle<float> (textX, footerY, textW, footerH), juce::Justification::centredLeft, true);
 
-    TextFit::drawBlock (g, licenceLayout (textW), licenceText(), { textX, cy + bandH + 14.0f, textW, std::max (bodyH - footerH - 28.0f, 0.0f) });
+    TextFit::drawBlock (g, licence, licenceText(), { textX, cy + bandH + 14.0f, textW, std::max (bodyH - footerH - 28.0f, 0.0f) });
 }

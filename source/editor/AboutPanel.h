@@ -45,6 +45,8 @@ private:
     static constexpr int bandHeight = 98, footerHeight = 40;
 
     juce::Rectangle<int> cardBounds;
+    // The licence text laid out at the card's text width, made as the card is sized.
+    juce::TextLayout licence;
     juce::Rectangle<int> closeBounds;
     juce::Path logoPath;
     juce::HyperlinkButton link;

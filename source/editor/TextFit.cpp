@@ -32,13 +32,8 @@ void TextFit::drawLine (juce::Graphics& g, const juce::String& text, juce::Recta
 void TextFit::drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                         juce::Justification justification, bool useEllipsesIfTooBig)
 {
-    if (watch != nullptr && text.isNotEmpty())
-    {
-        const auto font = g.getCurrentFont();
-        note ({ text, area.toFloat(), emberlune::stringWidth (font, text), font.getHeight(), fits (font, text, area.toFloat()) });
-    }
-
-    g.drawText (text, area, justification, useEllipsesIfTooBig);
+    // As the framework does for whole-pixel areas.
+    drawLine (g, text, area.toFloat(), justification, useEllipsesIfTooBig);
 }
 
 void TextFit::drawBlock (juce::Graphics& g, const juce::TextLayout& layout, const juce::String& text, juce::Rectangle<float> area)
