@@ -339,26 +339,39 @@ bool EmberluneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     // the keys passes them up to here. A value box being typed in keeps them for its text.
     // With nothing to undo or redo the keys go on to the host, for its own undo.
     const auto command = juce::ModifierKeys::commandModifier;
-    if (key == juce::KeyPress ('z', command, 0))
-        return processorRef.history.canUndo() && (undo(), true);
+    if (key == juce::KeyPress ('z', command, 0) && processorRef.history.canUndo())
+    {
+        undo();
+        return true;
+    }
 
-    if (key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0)
-        || key == juce::KeyPress ('y', command, 0))
-        return processorRef.history.canRedo() && (redo(), true);
+    if ((key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0)
+         || key == juce::KeyPress ('y', command, 0))
+        && processorRef.history.canRedo())
+    {
+        redo();
+        return true;
+    }
 
     // With the focus on the editor itself (as when its window has just been focused),
     // Tab enters the controls at the first, Shift-Tab at the last. From a control, Tab
     // is left to the framework's walk.
-    if (key.getKeyCode() != juce::KeyPress::tabKey || ! hasKeyboardFocus (false))
-        return false;
+    if (key.getKeyCode() == juce::KeyPress::tabKey && hasKeyboardFocus (false))
+    {
+        const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+        if (! controls.empty())
+        {
+            (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+            return true;
+        }
+    }
 
-    const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
-    if (controls.empty())
-        return false;
+    return hostKeys.unusedByTheEditor (key);
+}
 
-    auto* target = key.getModifiers().isShiftDown() ? controls.back() : controls.front();
-    target->grabKeyboardFocus();
-    return true;
+void EmberluneAudioProcessorEditor::parentHierarchyChanged()
+{
+    hostKeys.windowChanged();
 }
 
 void EmberluneAudioProcessorEditor::paint (juce::Graphics& g)

@@ -6,6 +6,7 @@
 #include "HardwareLookAndFeel.h"
 #include "HeaderBar.h"
 #include "HeaderButton.h"
+#include "HostKeys.h"
 #include "KnobSlider.h"
 #include "PresetDialog.h"
 #include "PresetSelector.h"
@@ -39,6 +40,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    void parentHierarchyChanged() override;
 
     /** Brings the header and the controls in line with the processor: the preset shown,
         the ducking knobs' dimming, undo and redo, the pre-delay's note at the tempo.
@@ -200,6 +202,8 @@ private:
     int lastShownPresetId = 0;
     // Made last, so that the tips show above everything else.
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    // The keys the editor has no use for go on to the host, for its shortcuts.
+    HostKeys hostKeys { *this };
 
     // Ticks come on the screen's vertical blank, which wakes the message thread anyway,
     // rather than from a timer that would wake it ten more times a second. Declared

@@ -33,6 +33,7 @@ public:
 
     /** The parameter the knob is attached to, for the right-click menu. */
     void setParameter (const juce::AudioProcessorParameter* parameterToUse) noexcept { parameter = parameterToUse; }
+    const juce::AudioProcessorParameter* getParameter() const noexcept { return parameter; }
 
     /** Sets the default value as one gesture. */
     void setToDefault();
