@@ -1,6 +1,7 @@
 // The editor embedded in a window of another client's, as a host embeds it: when the host
 // hides that window (Ardour unmaps it on close and keeps the editor alive), the editor's
-// work stops, and it starts again at once when the window shows.
+// work stops, and it starts again at once when the window shows; the keys the editor has
+// no use for reach the host's window.
 #include "EditorFixture.h"
 #include "EditorTestHelpers.h"
 #include "MessageLoop.h"
@@ -10,9 +11,18 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
+
+namespace
+{
+// Keys as the framework names them, before Xlib's KeyPress macro hides the class.
+juce::KeyPress keyOf (int code, juce::ModifierKeys mods = {}) { return juce::KeyPress (code, mods, 0); }
+const int upKey = juce::KeyPress::upKey, spaceKey = juce::KeyPress::spaceKey, tabKey = juce::KeyPress::tabKey;
+} // namespace
 
 // Xlib's macros last: they would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 using namespace editor_testing;
 
@@ -27,6 +37,7 @@ struct HostWindow
         if (display == nullptr)
             return;
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 720, 600, 0, 0, 0);
+        XSelectInput (display, window, KeyPressMask | KeyReleaseMask);
         XMapWindow (display, window);
         XSync (display, False);
     }
@@ -46,6 +57,18 @@ struct HostWindow
         else
             XUnmapWindow (display, window);
         XSync (display, False);
+    }
+
+    /** The keys the host's window has been sent since last asked, as X's key symbols. */
+    std::vector<KeySym> keysPressed()
+    {
+        XSync (display, False);
+        std::vector<KeySym> keys;
+        XEvent event;
+        while (XCheckWindowEvent (display, window, KeyPressMask | KeyReleaseMask, &event))
+            if (event.type == KeyPress)
+                keys.push_back (XLookupKeysym (&event.xkey, 0));
+        return keys;
     }
 
     Display* display = nullptr;
@@ -117,4 +140,69 @@ TEST (EditorInAHostWindow, AHiddenWindowStopsTheEditorsWorkAndShowingItStartsItA
     editor.reset();
     playing = false;
     audio.join();
+}
+
+TEST (EditorInAHostWindow, KeysTheEditorDoesNotUseGoOnToTheHostsWindow)
+{
+    testing_helpers::TemporaryDataHome home;
+
+    // Embedded as it is, and inside a wrapper of the framework's, as a plug-in format
+    // wraps it: the keys no control uses end at the editor, or at the wrapper.
+    for (const bool wrapped : { false, true })
+    {
+        SCOPED_TRACE (wrapped ? "in a wrapper" : "embedded itself");
+        HostWindow host;
+        ASSERT_NE (host.display, nullptr);
+        EmberluneAudioProcessor processor;
+        auto editor = openEditor (processor);
+        juce::Component wrapper;
+        juce::Component* outermost = editor.get();
+        if (wrapped)
+        {
+            wrapper.setSize (editor->getWidth(), editor->getHeight());
+            wrapper.addAndMakeVisible (*editor);
+            outermost = &wrapper;
+        }
+        outermost->setVisible (true);
+        outermost->addToDesktop (0, (void*) (juce::pointer_sized_uint) host.window);
+        test_loop::pump (200);
+        auto* peer = outermost->getPeer();
+        ASSERT_NE (peer, nullptr);
+        host.keysPressed();
+
+        // The keys as X gives them to the editor's window with the mouse over it.
+        auto& mix = knobFor (*editor, "Mix", editor->getReverbKnobs());
+        mix.grabKeyboardFocus();
+        const auto before = mix.getValue();
+
+        // A knob's own key stays with the knob.
+        EXPECT_TRUE (peer->handleKeyPress (keyOf (upKey)));
+        EXPECT_GT (mix.getValue(), before);
+        EXPECT_TRUE (host.keysPressed().empty());
+
+        // Space, with a knob focused and with nothing focused at all, goes to the host.
+        EXPECT_TRUE (peer->handleKeyPress (keyOf (spaceKey)));
+        EXPECT_EQ (host.keysPressed(), std::vector<KeySym> { XK_space });
+        mix.giveAwayKeyboardFocus();
+        EXPECT_TRUE (peer->handleKeyPress (keyOf (spaceKey)));
+        EXPECT_EQ (host.keysPressed(), std::vector<KeySym> { XK_space });
+
+        // Undo is the editor's while it has something to undo (Mix moved above), and the
+        // host's once there is nothing left.
+        mix.grabKeyboardFocus();
+        peer->handleKeyPress (keyOf ('z', juce::ModifierKeys::commandModifier));
+        EXPECT_TRUE (host.keysPressed().empty());
+        EXPECT_EQ (mix.getValue(), before);
+        peer->handleKeyPress (keyOf ('z', juce::ModifierKeys::commandModifier));
+        EXPECT_EQ (host.keysPressed(), std::vector<KeySym> { XK_z });
+
+        // Tab moves the focus within the editor, and is not the host's.
+        peer->handleKeyPress (keyOf (tabKey));
+        EXPECT_TRUE (host.keysPressed().empty());
+        EXPECT_FALSE (mix.hasKeyboardFocus (false));
+        EXPECT_TRUE (editor->isParentOf (juce::Component::getCurrentlyFocusedComponent()));
+
+        outermost->removeFromDesktop();
+        test_loop::pump (50);
+    }
 }
