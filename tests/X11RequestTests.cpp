@@ -1,7 +1,9 @@
 // The framework's requests to the X server about windows that are not its own, which may
 // vanish at any moment (a window manager's frame torn down as a plug-in's window closes),
 // raise no error where the host would hear it: in a GTK host, Xlib's error handler is
-// GDK's, which ends the host on any error, even one on the plug-in's own connection.
+// GDK's, which ends the host on any error, even one on the plug-in's own connection. And
+// the events Xlib reads while the framework waits on the server are handled, not left in
+// its queue until another event happens to come.
 // Xlib's macros (None, Bool, Status) would break the test framework's headers: those
 // come first.
 #include <gtest/gtest.h>
@@ -14,9 +16,24 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <memory>
 
 namespace
 {
+// A window's worth of the editor: it notes what it was asked to paint.
+struct PaintedWindow : juce::Component
+{
+    PaintedWindow() { setOpaque (true); }
+
+    void paint (juce::Graphics& g) override
+    {
+        painted = painted.getUnion (g.getClipBounds());
+        g.fillAll (juce::Colours::darkgrey);
+    }
+
+    juce::Rectangle<int> painted;
+};
+
 // The host's handler, in our test: it counts instead of ending the process.
 std::atomic<int> errorsHeard { 0 };
 int countError (Display*, XErrorEvent*)
@@ -81,4 +98,31 @@ TEST (X11Requests, AskingWhetherAVanishedWindowIsOursRaisesNoError)
     XDestroyWindow (live, foreign);
     XCloseDisplay (live);
     XCloseDisplay (other);
+}
+
+TEST (X11Requests, AWindowUncoveredByAPopupThatClosesIsPaintedAgain)
+{
+    // The message loop here wakes only when the connection has bytes to read, as a
+    // host's loop wakes a plug-in, and nothing else happens meanwhile.
+    PaintedWindow below;
+    below.setBounds (100, 100, 400, 300);
+    below.addToDesktop (0);
+    below.setVisible (true);
+    test_loop::pump (300);
+
+    // A popup over part of it, as a knob's menu is, closed again.
+    auto popup = std::make_unique<PaintedWindow>();
+    popup->setBounds (150, 160, 120, 60);
+    popup->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    popup->setVisible (true);
+    test_loop::pump (300);
+
+    below.painted = {};
+    popup.reset();
+    test_loop::pump (300);
+
+    // What the popup covered is painted again, without waiting for another event.
+    EXPECT_TRUE (below.painted.contains (juce::Rectangle<int> (50, 60, 120, 60))) << below.painted.toString();
+
+    below.removeFromDesktop();
 }
