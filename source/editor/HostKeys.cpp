@@ -125,6 +125,14 @@ void HostKeys::windowChanged()
 
 bool HostKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    // A key that came here without passing the editor (no control of it had the
+    // keyboard: a value box opened from a menu that a host's window took the focus back
+    // from) is the editor's first.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const auto passedTheEditor = focused != nullptr && (focused == &editor || editor.isParentOf (focused));
+    if (! passedTheEditor && editor.keyPressed (key))
+        return true;
+
     return passOn (key);
 }
 

@@ -1,4 +1,4 @@
-// emberlune_editor_layout
+// emberlune_editor_layout [--step ID=N]... [--type ID=TEXT]...
 //
 // Prints where the editor, at the size it opens at, puts each knob and its value box, and
 // the spectrum, one line each in the editor's own pixels:
@@ -7,16 +7,22 @@
 //   knob PARAMETER_ID X Y W H BOX_X BOX_Y BOX_W BOX_H
 //   spectrum X Y W H
 //
-// The GUI stage clicks and types in a DAW's window by these figures, taken from the
-// product itself, so that they follow the layout wherever it goes.
+// and then, for each --step, the value a knob at its default comes to after N arrow-key
+// steps, and for each --type, the value typing TEXT into its box gives, as plain values:
+//
+//   value PARAMETER_ID VALUE
+//
+// The GUI stage clicks and types in a DAW's window by these figures, and checks what it
+// did by them, taken from the product itself, so that they follow it wherever it goes.
 #include "processor/EmberluneAudioProcessor.h"
 #include "TestFonts.h"
 #include "editor/EmberluneAudioProcessorEditor.h"
+#include "editor/KnobSlider.h"
 
 #include <iostream>
 #include <memory>
 
-int main()
+int main (int argc, char** argv)
 {
     testing_helpers::useChosenFonts();
     juce::ScopedJuceInitialiser_GUI gui;
@@ -62,6 +68,33 @@ int main()
     auto& spectrum = editor->getSpectrum();
     std::cout << "spectrum";
     print (editor->getLocalArea (&spectrum, spectrum.getLocalBounds()));
-    std::cout << std::endl;
+    std::cout << '\n';
+
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const juce::String option (argv[i]), setting (argv[i + 1]);
+        const auto id = setting.upToFirstOccurrenceOf ("=", false, false);
+        const auto what = setting.fromFirstOccurrenceOf ("=", false, false);
+        KnobSlider* knob = nullptr;
+        for (auto* group : { &editor->getReverbKnobs(), &editor->getModulationKnobs(),
+                             &editor->getToneKnobs(), &editor->getDuckingKnobs() })
+            for (auto& k : *group)
+                if (auto* p = dynamic_cast<const juce::RangedAudioParameter*> (k->slider.getParameter()); p != nullptr && p->getParameterID() == id)
+                    knob = &k->slider;
+        if (knob == nullptr || (option != "--step" && option != "--type"))
+        {
+            std::cerr << "emberlune_editor_layout: no knob '" << id << "', or no option " << option << std::endl;
+            return 2;
+        }
+
+        if (option == "--step")
+            knob->step (what.getDoubleValue());
+        else
+            knob->setValue (knob->getValueFromText (what), juce::sendNotificationSync);
+
+        auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (knob->getParameter());
+        std::cout << "value " << id << ' ' << juce::String (parameter->convertFrom0to1 (parameter->getValue()), 6) << '\n';
+    }
+    std::cout << std::flush;
     return 0;
 }

@@ -78,9 +78,10 @@ class Screen:
 
     # --- windows
 
-    def find(self, title):
-        """The visible windows whose title contains `title`."""
-        out = self.run(["xdotool", "search", "--onlyvisible", "--name", re.escape(title)], check=False)
+    def find(self, title, pid=None):
+        """The visible windows whose title contains `title` (of one process's, by pid)."""
+        owner = ["--all", "--pid", str(pid)] if pid is not None else []
+        out = self.run(["xdotool", "search", "--onlyvisible", *owner, "--name", re.escape(title)], check=False)
         return [int(w) for w in out.split()]
 
     def info(self, window):
@@ -155,9 +156,18 @@ class Screen:
                        env=self.env, check=True, timeout=60)
 
 
-def differing_pixels(a, b, ignore=()):
-    """How many pixels of two grabs of the same rectangle differ, leaving out the
-    rectangles in `ignore` (x, y, width, height, relative to the grab)."""
+def write_ppm(path, grab):
+    """A grab as a PPM picture, for a failure to show what it saw."""
+    width, height, pixels = grab
+    with open(path, "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (width, height))
+        f.write(pixels)
+
+
+def differing_pixels(a, b, ignore=(), tolerance=0):
+    """How many pixels of two grabs of the same rectangle differ by more than `tolerance`
+    in a colour, leaving out the rectangles in `ignore` (x, y, width, height, relative
+    to the grab)."""
     width, height, pa = a
     _, _, pb = b
     count = 0
@@ -169,8 +179,11 @@ def differing_pixels(a, b, ignore=()):
                          for piece in ((s0, min(s1, ix)), (max(s0, ix + iw), s1)) if piece[0] < piece[1]]
         for s0, s1 in spans:
             start, end = (row * width + s0) * 3, (row * width + s1) * 3
-            if pa[start:end] != pb[start:end]:
-                count += sum(1 for k in range(start, end, 3) if pa[k:k + 3] != pb[k:k + 3])
+            if pa[start:end] == pb[start:end]:
+                continue
+            for k in range(start, end, 3):
+                if max(abs(pa[k + c] - pb[k + c]) for c in range(3)) > tolerance:
+                    count += 1
     return count
 
 
@@ -190,13 +203,15 @@ class Ardour:
         # backend) are filled in, and Return starts it.
         def window():
             self.alive()
-            return screen.find(MAIN_TITLE) or [("setup", w) for w in screen.find(SETUP_TITLE)]
+            return (screen.find(MAIN_TITLE, self.process.pid)
+                    or [("setup", w) for w in screen.find(SETUP_TITLE, self.process.pid)])
         found = wait_for("Ardour's main window", window, timeout=90)[0]
         if isinstance(found, tuple):
             time.sleep(1.0)
             screen.activate(found[1])
             screen.run(["xdotool", "key", "--window", str(found[1]), "Return"])
-            found = wait_for("Ardour's main window", lambda: self.alive() and screen.find(MAIN_TITLE), timeout=90)[0]
+            found = wait_for("Ardour's main window", lambda: self.alive() and screen.find(MAIN_TITLE, self.process.pid),
+                             timeout=90)[0]
         self.main = found
         wait_for("Ardour's main window to be mapped", lambda: (screen.info(self.main) or {}).get("viewable"))
         time.sleep(2.0)
@@ -220,9 +235,17 @@ class Ardour:
             return [l.strip() for l in f if "X Window System error" in l or "BadWindow" in l]
 
     def cpu_seconds(self):
-        with open(f"/proc/{self.process.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        """The CPU time Ardour's threads have taken, to the nanosecond (the scheduler's
+        own account: the clock ticks of /proc/PID/stat count only hundredths)."""
+        total = 0
+        task_dir = f"/proc/{self.process.pid}/task"
+        for task in os.listdir(task_dir):
+            try:
+                with open(os.path.join(task_dir, task, "schedstat")) as f:
+                    total += int(f.read().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass  # a thread that ended meanwhile
+        return total / 1e9
 
     def key_in_main(self, *names):
         self.screen.activate(self.main)
