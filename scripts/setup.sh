@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a part of the work needs, by group:
 #   build      the build and the test suite (the default)
-#   daw        the Ardour stage: Ardour 7
+#   daw        the Ardour stages: Ardour 7, and for its GUI a virtual screen, openbox,
+#              xdotool, the X window tools and ImageMagick's screen grabs
 #   packaging  the release packages: Debian packaging tools, lintian, NSIS
 #   windows    the Windows cross-build and its checks: MinGW-w64, Wine
 #   juce8      unpacking Debian 13's JUCE 8 source package
@@ -24,7 +25,7 @@ build=(
     # The fonts the tests draw with, and each sans-serif face they check the editor in.
     fonts-dejavu-core fonts-liberation fonts-liberation2 ttf-bitstream-vera fonts-freefont-ttf
 )
-daw=(ardour)
+daw=(ardour xvfb xauth openbox xdotool x11-utils imagemagick)
 packaging=(dpkg-dev fakeroot lintian help2man librsvg2-bin nsis python3)
 windows=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64

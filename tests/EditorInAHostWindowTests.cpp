@@ -15,9 +15,26 @@
 
 namespace
 {
+/** A press and release of the left button in the middle of a control, through the
+    window's peer as the system delivers them. */
+void click (juce::ComponentPeer& peer, juce::Component& c)
+{
+    static juce::int64 time = 0;
+    const auto at = peer.getComponent().getLocalPoint (&c, c.getLocalBounds().getCentre().toFloat());
+    for (const auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+    {
+        time += 1000;
+        juce::ModifierKeys::currentModifiers = mods;
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    }
+    test_loop::pump (50);
+}
+
 // Keys as the framework names them, before Xlib's KeyPress macro hides the class.
 juce::KeyPress keyOf (int code, juce::ModifierKeys mods = {}) { return juce::KeyPress (code, mods, 0); }
-const int upKey = juce::KeyPress::upKey, spaceKey = juce::KeyPress::spaceKey, tabKey = juce::KeyPress::tabKey;
+const int upKey = juce::KeyPress::upKey, downKey = juce::KeyPress::downKey, spaceKey = juce::KeyPress::spaceKey,
+          tabKey = juce::KeyPress::tabKey;
 } // namespace
 
 // Xlib's macros last: they would break the headers above.
@@ -48,6 +65,14 @@ struct HostWindow
             return;
         XDestroyWindow (display, window);
         XCloseDisplay (display);
+    }
+
+    /** Gives the system's keyboard focus to a window, as a host or its window manager
+        does on a click. */
+    void focus (::Window w)
+    {
+        XSetInputFocus (display, w, RevertToParent, CurrentTime);
+        XSync (display, False);
     }
 
     void show (bool shown)
@@ -205,4 +230,67 @@ TEST (EditorInAHostWindow, KeysTheEditorDoesNotUseGoOnToTheHostsWindow)
         outermost->removeFromDesktop();
         test_loop::pump (50);
     }
+}
+
+TEST (EditorInAHostWindow, TheKnobClickedTakesTheKeysWhileTheHostHoldsTheSystemsFocus)
+{
+    // As in Ardour: the host's window around the editor takes the system's focus back as
+    // each click lands, and the framework's focus goes with it, while X still gives the
+    // keys typed over the editor to the editor's window.
+    testing_helpers::TemporaryDataHome home;
+    HostWindow host;
+    ASSERT_NE (host.display, nullptr);
+    EmberluneAudioProcessor processor;
+    auto editor = openEditor (processor);
+    editor->setVisible (true);
+    editor->addToDesktop (0, (void*) (juce::pointer_sized_uint) host.window);
+    test_loop::pump (200);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto ours = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+
+    const auto clickAsInArdour = [&] (juce::Component& c)
+    {
+        host.focus (ours);
+        test_loop::pump (50);
+        click (*peer, c);
+        host.focus (host.window);
+        test_loop::pump (100);
+        ASSERT_FALSE (editor->hasKeyboardFocus (true)) << "the host's window should hold the focus";
+    };
+
+    auto& decay = knobFor (*editor, "Decay", editor->getReverbKnobs());
+    auto& mix = knobFor (*editor, "Mix", editor->getReverbKnobs());
+    auto& damping = knobFor (*editor, "Damping", editor->getReverbKnobs());
+    const auto decayBefore = decay.getValue(), mixBefore = mix.getValue(), dampingBefore = damping.getValue();
+
+    clickAsInArdour (decay);
+    clickAsInArdour (mix);
+    host.keysPressed();
+
+    // The keys go to the knob clicked last, not to the one before, nor to the host.
+    EXPECT_TRUE (peer->handleKeyPress (keyOf (upKey)));
+    EXPECT_GT (mix.getValue(), mixBefore);
+    EXPECT_EQ (decay.getValue(), decayBefore);
+    EXPECT_TRUE (host.keysPressed().empty());
+    EXPECT_TRUE (HardwareLookAndFeel::isFocusRingVisible (mix)) << "used from the keyboard, it shows a ring";
+
+    // Tab moves them on to the next control, as it would move the focus.
+    auto* next = editor->createKeyboardFocusTraverser()->getNextComponent (&mix);
+    ASSERT_NE (next, nullptr);
+    peer->handleKeyPress (keyOf (tabKey));
+    EXPECT_EQ (next, editor->keysTarget());
+    EXPECT_FALSE (HardwareLookAndFeel::isFocusRingVisible (mix));
+    EXPECT_TRUE (host.keysPressed().empty());
+
+    // Another knob clicked takes them; Space, which no control uses, goes to the host.
+    clickAsInArdour (damping);
+    EXPECT_TRUE (peer->handleKeyPress (keyOf (downKey)));
+    EXPECT_LT (damping.getValue(), dampingBefore);
+    EXPECT_TRUE (peer->handleKeyPress (keyOf (spaceKey)));
+    EXPECT_EQ (host.keysPressed(), std::vector<KeySym> { XK_space });
+    EXPECT_EQ (decay.getValue(), decayBefore);
+
+    editor->removeFromDesktop();
+    test_loop::pump (50);
 }

@@ -361,17 +361,17 @@ bool EmberluneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
         if (! controls.empty())
         {
-            (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+            keys.focus (*(key.getModifiers().isShiftDown() ? controls.back() : controls.front()));
             return true;
         }
     }
 
-    return hostKeys.unusedByTheEditor (key);
+    return keys.unusedByTheEditor (key);
 }
 
 void EmberluneAudioProcessorEditor::parentHierarchyChanged()
 {
-    hostKeys.windowChanged();
+    keys.windowChanged();
 }
 
 void EmberluneAudioProcessorEditor::paint (juce::Graphics& g)

@@ -6,7 +6,7 @@
 #include "HardwareLookAndFeel.h"
 #include "HeaderBar.h"
 #include "HeaderButton.h"
-#include "HostKeys.h"
+#include "KeyRouter.h"
 #include "KnobSlider.h"
 #include "PresetDialog.h"
 #include "PresetSelector.h"
@@ -41,6 +41,9 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
     void parentHierarchyChanged() override;
+    /** The control that takes the keys while no control has the framework's focus (the
+        host holding the system's focus), as KeyRouter keeps it. */
+    juce::Component* keysTarget() const noexcept { return keys.getTarget(); }
 
     /** Brings the header and the controls in line with the processor: the preset shown,
         the ducking knobs' dimming, undo and redo, the pre-delay's note at the tempo.
@@ -202,8 +205,9 @@ private:
     int lastShownPresetId = 0;
     // Made last, so that the tips show above everything else.
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    // The keys the editor has no use for go on to the host, for its shortcuts.
-    HostKeys hostKeys { *this };
+    // Sends the keys where the user means them in hosts that take the keyboard focus to
+    // themselves, and the keys the editor has no use for on to the host.
+    KeyRouter keys { *this };
 
     // Ticks come on the screen's vertical blank, which wakes the message thread anyway,
     // rather than from a timer that would wake it ten more times a second. Declared

@@ -1,4 +1,6 @@
 #include "HardwareLookAndFeel.h"
+
+#include "KeyRouter.h"
 #include "TextFit.h"
 
 #include "JuceCompat.h"
@@ -186,7 +188,7 @@ juce::Label* HardwareLookAndFeel::createSliderTextBox (juce::Slider& slider)
 
 bool HardwareLookAndFeel::isFocusRingVisible (const juce::Component& control)
 {
-    return control.hasKeyboardFocus (false) && (bool) control.getProperties()[focusRingProperty];
+    return KeyRouter::hasKeys (control) && (bool) control.getProperties()[focusRingProperty];
 }
 
 void HardwareLookAndFeel::setFocusRingVisible (juce::Component& control, bool shouldBeVisible)

@@ -97,61 +97,6 @@ KeySym keySymFor (const juce::KeyPress& key)
 } // namespace
 #endif
 
-HostKeys::HostKeys (juce::Component& editorToServe) : editor (editorToServe)
-{
-    windowChanged();
-}
-
-HostKeys::~HostKeys()
-{
-    if (auto* top = outermost.getComponent())
-        top->removeKeyListener (this);
-}
-
-void HostKeys::windowChanged()
-{
-    auto* top = editor.getTopLevelComponent();
-    if (top == outermost.getComponent())
-        return;
-
-    if (auto* old = outermost.getComponent())
-        old->removeKeyListener (this);
-    outermost = top;
-    // A listener on the editor itself would hear the keys before the editor does; there
-    // the editor hands on what it has no use for instead (unusedByTheEditor).
-    if (top != &editor)
-        top->addKeyListener (this);
-}
-
-bool HostKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
-{
-    // A key that came here without passing the editor (no control of it had the
-    // keyboard: a value box opened from a menu that a host's window took the focus back
-    // from) is the editor's first.
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    const auto passedTheEditor = focused != nullptr && (focused == &editor || editor.isParentOf (focused));
-    if (! passedTheEditor && editor.keyPressed (key))
-        return true;
-
-    return passOn (key);
-}
-
-bool HostKeys::unusedByTheEditor (const juce::KeyPress& key)
-{
-    return outermost.getComponent() == &editor && passOn (key);
-}
-
-bool HostKeys::passOn (const juce::KeyPress& key) const
-{
-    // Tab, unused, is the framework's own: it moves the focus on once everyone passed.
-    const auto mods = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::tabKey && ! mods.isCtrlDown() && ! mods.isAltDown()
-        && ! mods.isCommandDown())
-        return false;
-
-    return sendToHost (editor, key);
-}
-
 bool HostKeys::sendToHost (const juce::Component& inWindow, const juce::KeyPress& key)
 {
    #if JUCE_LINUX || JUCE_BSD

@@ -5,22 +5,27 @@
 
 Debian's Ardour 7 with its GUI, on a virtual screen (Xvfb) with openbox as the window
 manager, its Dummy backend running, a stereo track looping an input through Emberlune.
-For the VST3 and the LV2 bundle alike:
+Where to click comes from the window tree and from the editor's own layout (printed by
+emberlune_editor_layout); what the clicks and keys must give, from the product too. For
+the VST3 and then the LV2 bundle:
 
-- reopen: the plug-in window closed with its frame's close button and opened again from
-  the mixer strip, 40 times in a row, in three Ardour processes: Ardour stays alive and
-  its log shows no X error;
-- typing: "Type a value..." from a knob's menu, then digits and Return, sets that knob;
-- keys: a knob clicked takes the arrow keys, not the knob used before it; Space, which
-  the editor has no use for, reaches Ardour's transport;
-- debris: the panels' pixels after a knob's menu has closed are those from before it
-  opened (the moving spectrum aside);
-- closed costs nothing: with the window closed, Ardour's CPU is within 0.3 points of an
-  Ardour whose plug-in window was never opened, both playing the same session at the
-  same time; shown again, the spectrum moves at once.
+- in a first Ardour: Space with the mouse over the editor starts Ardour's transport; a
+  knob's menu closed by Escape and by a click beside it leaves no picture behind (the
+  panels' pixels as before it opened, the moving spectrum aside); the arrow keys move
+  each knob clicked in turn (Decay, Mix, Damping), not the one clicked first; "Type a
+  value..." from High Cut's menu, digits and Return set it; the session saved, the
+  plug-in's state holds those values. Then, looping the input, the window is closed by
+  its frame's close button and opened again from the mixer strip 40 times: Ardour stays
+  alive and its log shows no X error;
+- a closed editor costs nothing: two Ardours side by side loop the input, one opens and
+  closes the plug-in's window, the other never does; the CPU each takes over the same
+  seconds is compared, against the two's difference before either window opened, and
+  may differ by 0.3 points of a core at most. Opened again, the spectrum moves at once;
+  40 more reopenings follow in that Ardour, and 40 in a third.
 
-Ardour itself aborting on its own while it starts or quits (known from the headless
-stage) is retried, as there, a few times; anything during a check fails it."""
+Nothing is retried: Ardour's own faults that the headless stage retries come with its
+exports, and this stage exports nothing. On a failure the screen is saved as
+failure-FORMAT.png in the stage's folder."""
 import os
 import re
 import shutil
