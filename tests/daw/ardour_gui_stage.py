@@ -19,8 +19,9 @@ the VST3 and then the LV2 bundle:
   alive and its log shows no X error;
 - a closed editor costs nothing: two Ardours side by side loop the input, one opens and
   closes the plug-in's window, the other never does; the CPU each takes over the same
-  seconds is compared, against the two's difference before either window opened, and
-  may differ by 0.3 points of a core at most. Opened again, the spectrum moves at once;
+  seconds (their main windows minimised, so that Ardour's own drawing is out of it) is
+  compared, against the two's difference before either window opened, and may differ
+  by 0.3 points of a core at most. Opened again, the spectrum moves at once;
   40 more reopenings follow in that Ardour, and 40 in a third.
 
 Nothing is retried: Ardour's own faults that the headless stage retries come with its
@@ -218,15 +219,23 @@ class Stage:
             # the two's difference before the first opened its window at all.
             a, _ = launch("closed")
             b, _ = launch("never-opened", place_at=(1420, 40))
+            # Their main windows are minimised while they are measured: Ardour's own
+            # meters and clocks then draw nothing, and what is left to differ is the
+            # plug-in's.
+            def minimise():
+                for ardour in (a, b):
+                    screen.run(["xdotool", "windowminimize", "--sync", str(ardour.main)], check=False)
+                time.sleep(1.0)
+
             for ardour in (a, b):
                 ardour.key_in_main("l")
-            time.sleep(2.0)
+            minimise()
             before = [cpu_share([a, b], CPU_SECONDS) for _ in range(CPU_ROUNDS)]
             plugin = PluginWindow(a, self.layout)
             window, place = plugin.open()
             expect(Editor(screen, place, self.layout).spectrum_moves(1.0), f"{fmt}: the loop does not play")
             plugin.close(window)
-            time.sleep(1.0)
+            minimise()
             after = [cpu_share([a, b], CPU_SECONDS) for _ in range(CPU_ROUNDS)]
             base_difference = statistics.median(x - y for x, y in before)
             difference = statistics.median(x - y for x, y in after)
