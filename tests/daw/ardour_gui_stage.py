@@ -364,8 +364,14 @@ class PluginWindow:
         return found[0] if found else None
 
     def open(self):
-        # The mixer strip is in Ardour's main window, which may lie under another's.
+        # The mixer strip is in Ardour's main window, which may lie under another's, or
+        # be minimised (then it is given a moment to draw itself once shown).
+        shown = (self.screen.info(self.ardour.main) or {}).get("viewable")
         self.screen.activate(self.ardour.main)
+        if not shown:
+            wait_for("Ardour's main window to show",
+                     lambda: (self.screen.info(self.ardour.main) or {}).get("viewable"), timeout=10)
+            time.sleep(0.5)
         if self.entry is None:
             self.find_entry()
         self.screen.click(*self.entry, repeat=2)
@@ -483,6 +489,9 @@ def check_keys_typing_and_debris(stage, fmt, ardour, window, place):
     # No picture of a popup left behind once it closes, by Escape or by a click beside it.
     # The spectrum may still move with the tail of what played; the rest must not.
     spectrum = stage.layout["spectrum"]
+    # The knob whose menu opens has the keyboard before, as the right-click gives it: the
+    # focus moving from High Cut (its ring gone) is not what this compares.
+    screen.click(*editor.centre("diffusion"))
     for how in ("Escape", "a click beside it"):
         screen.run(["xdotool", "mousemove", "--sync", *map(str, editor.centre("diffusion"))])
         time.sleep(0.6)
