@@ -558,7 +558,10 @@ def cpu_share(processes, seconds):
     return [100.0 * (p.cpu_seconds() - b) / seconds for p, b in zip(processes, before)]
 
 
-CPU_ROUNDS, CPU_SECONDS, CPU_LIMIT = 6, 5.0, 0.3
+# Each round is two whole passes of the loop: Ardour's work at the loop's turn then
+# falls into every round alike (rounds of 5 s against a loop of 4 s drifted by half a
+# point between the two processes).
+CPU_ROUNDS, CPU_SECONDS, CPU_LIMIT = 4, 2 * LOOP_SECONDS, 0.3
 
 
 def main():
