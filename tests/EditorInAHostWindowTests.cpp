@@ -255,7 +255,8 @@ TEST (EditorInAHostWindow, TheKnobClickedTakesTheKeysWhileTheHostHoldsTheSystems
         test_loop::pump (50);
         click (*peer, c);
         host.focus (host.window);
-        test_loop::pump (100);
+        for (int i = 0; i < 100 && editor->hasKeyboardFocus (true); ++i)
+            test_loop::pump (20);
         ASSERT_FALSE (editor->hasKeyboardFocus (true)) << "the host's window should hold the focus";
     };
 

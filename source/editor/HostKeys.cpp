@@ -39,11 +39,33 @@ struct CaughtErrors
 // The host's top-level window around `window`: the nearest window above it that the
 // window manager looks after (it carries WM_STATE), or without a window manager the one
 // just below the root. None when `window` is a top-level window itself.
+bool isManaged (::Display* display, ::Window window, Atom wmState)
+{
+    if (wmState == None)
+        return false;
+
+    auto& x = *juce::X11Symbols::getInstance();
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const auto status = x.xGetWindowProperty (display, window, wmState, 0, 1, False, AnyPropertyType,
+                                              &type, &format, &items, &after, &data);
+    if (data != nullptr)
+        x.xFree (data);
+    return status == Success && type != None && ! caughtError;
+}
+
 ::Window hostWindowAround (::Display* display, ::Window window)
 {
     auto& x = *juce::X11Symbols::getInstance();
     const auto wmState = x.xInternAtom (display, "WM_STATE", True);
     ::Window below = None;
+
+    // A window the window manager looks after is a top-level window itself (the
+    // standalone application's): there is no host around it.
+    if (isManaged (display, window, wmState))
+        return None;
 
     for (int depth = 0; depth < 64; ++depth)
     {
@@ -56,21 +78,10 @@ struct CaughtErrors
         if (parent == root || parent == 0)
             return below;
 
-        if (wmState != None)
-        {
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            const auto status = x.xGetWindowProperty (display, parent, wmState, 0, 1, False, AnyPropertyType,
-                                                      &type, &format, &items, &after, &data);
-            if (data != nullptr)
-                x.xFree (data);
-            if (caughtError)
-                return None;
-            if (status == Success && type != None)
-                return parent;
-        }
+        if (isManaged (display, parent, wmState))
+            return parent;
+        if (caughtError)
+            return None;
 
         below = parent;
         window = parent;

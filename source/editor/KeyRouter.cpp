@@ -136,9 +136,11 @@ bool KeyRouter::route (const juce::KeyPress& key)
 
         for (auto* c = to; c != nullptr; c = c->getParentComponent())
         {
+            // A key may close what it came to (Escape on the About panel).
+            const juce::Component::SafePointer<juce::Component> alive (c);
             if (c->keyPressed (key))
                 return true;
-            if (c == &editor)
+            if (alive == nullptr || c == &editor)
                 break;
         }
 
