@@ -17,11 +17,11 @@ the VST3 and then the LV2 bundle:
   plug-in's state holds those values. Then, looping the input, the window is closed by
   its frame's close button and opened again from the mixer strip 40 times: Ardour stays
   alive and its log shows no X error;
-- a closed editor costs nothing: two Ardours side by side loop the input, one opens and
-  closes the plug-in's window, the other never does; the CPU each takes over the same
-  seconds (their main windows minimised, so that Ardour's own drawing is out of it) is
-  compared, against the two's difference before either window opened, and may differ
-  by 0.3 points of a core at most. Opened again, the spectrum moves at once;
+- a closed editor costs nothing: two Ardours side by side, on one core, loop the input;
+  one opens and closes the plug-in's window, the other never does; the CPU each takes
+  over the same seconds (their main windows minimised, so that Ardour's own drawing is
+  out of it) is compared, against the two's difference before either window opened,
+  and may differ by 0.3 points of a core at most. Opened again, the spectrum moves at once;
   40 more reopenings follow in that Ardour, and 40 in a third.
 
 Nothing is retried: Ardour's own faults that the headless stage retries come with its
@@ -175,14 +175,14 @@ class Stage:
                               "--type", "highCut=5000"], check=True, stdout=subprocess.PIPE, text=True).stdout
         return {w[1]: float(w[2]) for w in (line.split() for line in out.splitlines()) if w[0] == "value"}
 
-    def launch(self, screen, fmt, base, name, place_at=None):
+    def launch(self, screen, fmt, base, name, place_at=None, cpus=None):
         """An Ardour on a fresh copy of the format's session, its mixer shown (and its
         window moved to `place_at`); returns it and the copy's folder."""
         work = os.path.join(self.work, fmt.lower(), name)
         shutil.rmtree(work, ignore_errors=True)
         shutil.copytree(base, work)
         ardour = Ardour(screen, self.env, os.path.join(work, "emberlune.ardour"),
-                        os.path.join(self.work, f"ardour-{fmt.lower()}-{name}.log"))
+                        os.path.join(self.work, f"ardour-{fmt.lower()}-{name}.log"), cpus=cpus)
         if place_at is not None:
             screen.run(["xdotool", "windowmove", "--sync", str(ardour.main), *map(str, place_at)], check=False)
         ardour.key_in_main("alt+m")
@@ -195,8 +195,8 @@ class Stage:
         screen = Screen(os.path.join(self.work, "screen-" + fmt.lower()), width=2800, height=1300)
         started = []
 
-        def launch(name, place_at=(0, 40)):
-            ardour, work = self.launch(screen, fmt, base, name, place_at)
+        def launch(name, place_at=(0, 40), cpus=None):
+            ardour, work = self.launch(screen, fmt, base, name, place_at, cpus)
             started.append(ardour)
             return ardour, work
 
@@ -217,8 +217,12 @@ class Stage:
             # closed against one whose window never was, side by side, both looping the
             # input, measured over the same seconds; each difference is taken against
             # the two's difference before the first opened its window at all.
-            a, _ = launch("closed")
-            b, _ = launch("never-opened", place_at=(1420, 40))
+            # Both run on one core: whatever else runs on the machine (the test command's
+            # background builds) then weighs on the two alike. On cores of their own, two
+            # identical Ardours drifted apart by half a point; on one, by a twentieth.
+            core = str(max(os.sched_getaffinity(0)))
+            a, _ = launch("closed", cpus=core)
+            b, _ = launch("never-opened", place_at=(1420, 40), cpus=core)
             # Their main windows are minimised while they are measured: Ardour's own
             # meters and clocks then draw nothing, and what is left to differ is the
             # plug-in's.
