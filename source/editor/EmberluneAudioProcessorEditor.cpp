@@ -496,7 +496,15 @@ void EmberluneAudioProcessorEditor::tick()
     // Out of sight (the host hid the window), nothing is brought up to date: the first
     // tick once it shows again does it.
     if (getPeer() != nullptr && ! WindowVisibility::isOnScreen (*this))
+    {
+        // The tooltip window follows the mouse on a timer of its own, and would show a
+        // tip in a window nobody sees: it goes until the editor shows again.
+        tooltipWindow.reset();
         return;
+    }
+
+    if (tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
 
     syncPresetBox();
     updateDuckingControls();

@@ -124,7 +124,13 @@ class Screen:
 
     def click(self, x, y, button=1, repeat=1):
         self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
-        self.run(["xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button)])
+        if repeat == 1:
+            # A press held as a hand holds it, not for the few microseconds xdotool would.
+            self.run(["xdotool", "mousedown", str(button)])
+            time.sleep(0.08)
+            self.run(["xdotool", "mouseup", str(button)])
+        else:
+            self.run(["xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button)])
 
     def drag(self, x, y, dx, dy, steps=10):
         self.run(["xdotool", "mousemove", "--sync", str(x), str(y), "mousedown", "1"])

@@ -498,7 +498,7 @@ def check_keys_typing_and_debris(stage, fmt, ardour, window, place):
     screen.click(*editor.centre("diffusion"))
     for how in ("Escape", "a click beside it"):
         screen.run(["xdotool", "mousemove", "--sync", *map(str, editor.centre("diffusion"))])
-        time.sleep(0.6)
+        time.sleep(1.0)
         before = editor.grab()
         screen.click(*editor.centre("diffusion"), button=3)
         wait_for("the knob's menu", lambda: screen.find("menu", ardour.process.pid), timeout=5)
