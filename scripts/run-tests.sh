@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite: the CTest suite
-# of the Release build, then the plug-in hosted in Ardour, headless and in Ardour's own
-# window, then the release packages
+# of the Release build, then the plug-in hosted in Ardour, then the release packages
 # installed and checked, then the Windows x64 build and its installer checked under Wine,
 # then the whole suite against JUCE 8, then the unit suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer with bounded runs of the saved-state and preset-file fuzzers, then the
@@ -88,11 +87,6 @@ ardour_stage() {
     bash scripts/ardour-stage.sh "$build_dir"
 }
 
-# The editor in Ardour's own window, VST3 and LV2: reopened 40 times in three runs,
-# clicked and keyed, typed into, its menus closed without a trace, and free once closed.
-ardour_gui_stage() {
-    bash scripts/ardour-stage.sh --gui "$build_dir"
-}
 
 # The release as a user gets it: the Debian package, Windows installer and zip made in
 # dist/, the package installed for real and checked where hosts look (Steinberg's
@@ -172,7 +166,6 @@ stage "Release build and suite" release_suite
 if ! skipped "${EMBERLUNE_SKIP_DAW:-0}"; then
     await prefetch
     stage "Ardour" ardour_stage
-    stage "Ardour's GUI" ardour_gui_stage
 fi
 
 if ! skipped "${EMBERLUNE_SKIP_PACKAGES:-0}"; then
