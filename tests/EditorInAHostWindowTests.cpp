@@ -34,7 +34,9 @@ void click (juce::ComponentPeer& peer, juce::Component& c)
 // Keys as the framework names them, before Xlib's KeyPress macro hides the class.
 juce::KeyPress keyOf (int code, juce::ModifierKeys mods = {}) { return juce::KeyPress (code, mods, 0); }
 const int upKey = juce::KeyPress::upKey, downKey = juce::KeyPress::downKey, spaceKey = juce::KeyPress::spaceKey,
-          tabKey = juce::KeyPress::tabKey;
+          tabKey = juce::KeyPress::tabKey, returnKey = juce::KeyPress::returnKey;
+// A character typed, as the framework names its key.
+juce::KeyPress typed (juce::juce_wchar c) { return juce::KeyPress ((int) c, {}, c); }
 } // namespace
 
 // Xlib's macros last: they would break the headers above.
@@ -302,6 +304,45 @@ TEST (EditorInAHostWindow, TheKnobClickedTakesTheKeysWhileTheHostHoldsTheSystems
     EXPECT_TRUE (peer->handleKeyPress (keyOf (spaceKey)));
     EXPECT_EQ (host.keysPressed(), std::vector<KeySym> { XK_space });
     EXPECT_EQ (decay.getValue(), decayBefore);
+
+    editor->removeFromDesktop();
+    test_loop::pump (50);
+}
+
+TEST (EditorInAHostWindow, AValueBoxStaysOpenWhenTheHostTakesTheFocusBack)
+{
+    // Ardour takes the system's focus back just after the menu that opened a knob's box
+    // has closed; the box must stay open and take the digits typed for it.
+    testing_helpers::TemporaryDataHome home;
+    HostWindow host;
+    ASSERT_NE (host.display, nullptr);
+    EmberluneAudioProcessor processor;
+    auto editor = openEditor (processor);
+    editor->setVisible (true);
+    editor->addToDesktop (0, (void*) (juce::pointer_sized_uint) host.window);
+    test_loop::pump (200);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto& mix = knobFor (*editor, "Mix", editor->getReverbKnobs());
+    click (*peer, mix);
+    mix.typeValue();
+    test_loop::pump (50);
+    auto* box = valueBox (mix);
+    ASSERT_NE (box, nullptr);
+    ASSERT_TRUE (box->isBeingEdited());
+
+    host.focus (host.window);
+    peer->handleFocusLoss();
+    test_loop::pump (100);
+    EXPECT_TRUE (box->isBeingEdited()) << "the box closed as the host took the focus";
+
+    for (const auto c : juce::String ("55"))
+        peer->handleKeyPress (typed (c));
+    peer->handleKeyPress (keyOf (returnKey));
+    test_loop::pump (50);
+    EXPECT_FALSE (box->isBeingEdited());
+    EXPECT_NEAR (mix.getValue(), 55.0, 1.0e-6);
 
     editor->removeFromDesktop();
     test_loop::pump (50);

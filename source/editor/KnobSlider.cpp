@@ -259,6 +259,23 @@ void KnobSlider::keepValueBoxOutOfTheTabOrder()
         if (boxBeingTyped.getComponent() == box)
             boxBeingTyped = nullptr;
 
+        // The framework ends the typing on any loss of the keyboard focus, the window's
+        // too: when a host's window takes the system's focus back (Ardour's does, just
+        // after the menu that opened the box has closed) no control has the focus any
+        // more, and the box closed before a digit could be typed. It opens again, and the
+        // keys typed for it still reach it (passToTheBoxBeingTyped).
+        if (safeThis != nullptr && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+        {
+            const auto backAfterTyping = safeThis->focusBackAfterTyping;
+            juce::MessageManager::callAsync ([safeThis, backAfterTyping]
+            {
+                if (safeThis != nullptr && safeThis->isShowing()
+                    && juce::Component::getCurrentlyFocusedComponent() == nullptr)
+                    safeThis->typeValue (backAfterTyping);
+            });
+            return;
+        }
+
         // Typing that began at the keyboard ends with the focus back on the knob, unless
         // it has moved on elsewhere meanwhile.
         if (safeThis == nullptr || ! std::exchange (safeThis->focusBackAfterTyping, false))
