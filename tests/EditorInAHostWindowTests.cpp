@@ -238,21 +238,47 @@ TEST (EditorInAHostWindow, KeysTheEditorDoesNotUseGoOnToTheHostsWindow)
     }
 }
 
+namespace
+{
+/** An editor embedded in a host's window, as a host embeds it, and taken out again. */
+struct EmbeddedEditor
+{
+    EmbeddedEditor()
+    {
+        if (host.display == nullptr)
+            return;
+        editor->setVisible (true);
+        editor->addToDesktop (0, (void*) (juce::pointer_sized_uint) host.window);
+        test_loop::pump (200);
+        peer = editor->getPeer();
+    }
+
+    ~EmbeddedEditor()
+    {
+        editor->removeFromDesktop();
+        test_loop::pump (50);
+    }
+
+    bool ready() const { return host.display != nullptr && peer != nullptr; }
+
+    testing_helpers::TemporaryDataHome home;
+    HostWindow host;
+    EmberluneAudioProcessor processor;
+    std::unique_ptr<EmberluneAudioProcessorEditor> editor = openEditor (processor);
+    juce::ComponentPeer* peer = nullptr;
+};
+} // namespace
+
 TEST (EditorInAHostWindow, TheKnobClickedTakesTheKeysWhileTheHostHoldsTheSystemsFocus)
 {
     // As in Ardour: the host's window around the editor takes the system's focus back as
     // each click lands, and the framework's focus goes with it, while X still gives the
     // keys typed over the editor to the editor's window.
-    testing_helpers::TemporaryDataHome home;
-    HostWindow host;
-    ASSERT_NE (host.display, nullptr);
-    EmberluneAudioProcessor processor;
-    auto editor = openEditor (processor);
-    editor->setVisible (true);
-    editor->addToDesktop (0, (void*) (juce::pointer_sized_uint) host.window);
-    test_loop::pump (200);
-    auto* peer = editor->getPeer();
-    ASSERT_NE (peer, nullptr);
+    EmbeddedEditor embedded;
+    ASSERT_TRUE (embedded.ready());
+    auto& host = embedded.host;
+    auto& editor = embedded.editor;
+    auto* peer = embedded.peer;
     const auto ours = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
 
     const auto clickAsInArdour = [&] (juce::Component& c)
@@ -305,24 +331,17 @@ TEST (EditorInAHostWindow, TheKnobClickedTakesTheKeysWhileTheHostHoldsTheSystems
     EXPECT_EQ (host.keysPressed(), std::vector<KeySym> { XK_space });
     EXPECT_EQ (decay.getValue(), decayBefore);
 
-    editor->removeFromDesktop();
-    test_loop::pump (50);
 }
 
 TEST (EditorInAHostWindow, AValueBoxStaysOpenWhenTheHostTakesTheFocusBack)
 {
     // Ardour takes the system's focus back just after the menu that opened a knob's box
     // has closed; the box must stay open and take the digits typed for it.
-    testing_helpers::TemporaryDataHome home;
-    HostWindow host;
-    ASSERT_NE (host.display, nullptr);
-    EmberluneAudioProcessor processor;
-    auto editor = openEditor (processor);
-    editor->setVisible (true);
-    editor->addToDesktop (0, (void*) (juce::pointer_sized_uint) host.window);
-    test_loop::pump (200);
-    auto* peer = editor->getPeer();
-    ASSERT_NE (peer, nullptr);
+    EmbeddedEditor embedded;
+    ASSERT_TRUE (embedded.ready());
+    auto& host = embedded.host;
+    auto& editor = embedded.editor;
+    auto* peer = embedded.peer;
 
     auto& mix = knobFor (*editor, "Mix", editor->getReverbKnobs());
     click (*peer, mix);
@@ -344,6 +363,4 @@ TEST (EditorInAHostWindow, AValueBoxStaysOpenWhenTheHostTakesTheFocusBack)
     EXPECT_FALSE (box->isBeingEdited());
     EXPECT_NEAR (mix.getValue(), 55.0, 1.0e-6);
 
-    editor->removeFromDesktop();
-    test_loop::pump (50);
 }
