@@ -15,13 +15,13 @@
 
 namespace
 {
-/** A press and release of the left button in the middle of a control, through the
-    window's peer as the system delivers them. */
-void click (juce::ComponentPeer& peer, juce::Component& c)
+/** A press and release of a button (the left one unless told) in the middle of a
+    control, through the window's peer as the system delivers them. */
+void click (juce::ComponentPeer& peer, juce::Component& c, int button = juce::ModifierKeys::leftButtonModifier)
 {
     static juce::int64 time = 0;
     const auto at = peer.getComponent().getLocalPoint (&c, c.getLocalBounds().getCentre().toFloat());
-    for (const auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+    for (const auto mods : { juce::ModifierKeys (button), juce::ModifierKeys() })
     {
         time += 1000;
         juce::ModifierKeys::currentModifiers = mods;
@@ -363,4 +363,51 @@ TEST (EditorInAHostWindow, AValueBoxStaysOpenWhenTheHostTakesTheFocusBack)
     EXPECT_FALSE (box->isBeingEdited());
     EXPECT_NEAR (mix.getValue(), 55.0, 1.0e-6);
 
+}
+
+TEST (EditorInAHostWindow, AKnobsMenuStaysOpenWhileTheHostsWindowHoldsTheFocus)
+{
+    // Ardour gives the system's focus back to its window around the editor as a
+    // right-click lands, now and then only after the menu the click opened has looked at
+    // the focus once, with the editor's window holding it and no control the framework's
+    // keyboard. The menu must stay open then, and close as before when the focus goes to
+    // another window, as on a switch to another application.
+    struct Case
+    {
+        const char* focusGoesTo;
+        bool staysOpen;
+    };
+
+    for (const auto& c : { Case { "the host's window", true }, Case { "another window", false } })
+    {
+        SCOPED_TRACE (c.focusGoesTo);
+        EmbeddedEditor embedded;
+        ASSERT_TRUE (embedded.ready());
+        auto& host = embedded.host;
+        auto* peer = embedded.peer;
+        const auto ours = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+        const auto other = XCreateSimpleWindow (host.display, DefaultRootWindow (host.display), 800, 0, 100, 100, 0, 0, 0);
+        XMapWindow (host.display, other);
+        XSync (host.display, False);
+
+        const auto menusOpen = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); };
+        auto& mix = knobFor (*embedded.editor, "Mix", embedded.editor->getReverbKnobs());
+        host.focus (ours);
+        test_loop::pump (50);
+        click (*peer, mix, juce::ModifierKeys::rightButtonModifier);
+        ASSERT_EQ (menusOpen(), 1) << "the right-click opened no menu";
+        juce::Component::unfocusAllComponents();
+        test_loop::pump (150);
+        ASSERT_EQ (menusOpen(), 1);
+
+        host.focus (c.staysOpen ? host.window : other);
+        peer->handleFocusLoss();
+        test_loop::pump (300);
+        EXPECT_EQ (menusOpen(), c.staysOpen ? 1 : 0);
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        test_loop::pump (50);
+        XDestroyWindow (host.display, other);
+        XSync (host.display, False);
+    }
 }

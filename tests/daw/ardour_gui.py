@@ -122,8 +122,20 @@ class Screen:
 
     # --- the mouse and the keys
 
+    def pointer(self):
+        out = self.run(["xdotool", "getmouselocation", "--shell"])
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
+    def move_to(self, x, y):
+        """The pointer moved to (x, y), returning once it is there. xdotool's --sync waits
+        for the pointer to leave where it was, and so waits 15 s for nothing when it is
+        already at the place."""
+        if self.pointer() != (x, y):
+            self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+
     def click(self, x, y, button=1, repeat=1):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        self.move_to(x, y)
         if repeat == 1:
             # A press held as a hand holds it, not for the few microseconds xdotool would.
             self.run(["xdotool", "mousedown", str(button)])
@@ -133,9 +145,10 @@ class Screen:
             self.run(["xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button)])
 
     def drag(self, x, y, dx, dy, steps=10):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y), "mousedown", "1"])
+        self.move_to(x, y)
+        self.run(["xdotool", "mousedown", "1"])
         for i in range(1, steps + 1):
-            self.run(["xdotool", "mousemove", "--sync", str(x + dx * i // steps), str(y + dy * i // steps)])
+            self.move_to(x + dx * i // steps, y + dy * i // steps)
             time.sleep(0.02)
         self.run(["xdotool", "mouseup", "1"])
 

@@ -449,7 +449,7 @@ def check_keys_typing_and_debris(stage, fmt, ardour, window, place):
     expect(not editor.spectrum_moves(0.5), "the spectrum moves before anything plays")
 
     # Space with the mouse over the editor: the host's transport starts.
-    screen.run(["xdotool", "mousemove", "--sync", *map(str, editor.centre("predelay"))])
+    screen.move_to(*editor.centre("predelay"))
     screen.keys("space")
     expect(editor.spectrum_moves(2.0), "Space over the editor did not start Ardour's transport")
     log(f"  {fmt}: Space over the editor plays Ardour's transport")
@@ -478,7 +478,7 @@ def check_keys_typing_and_debris(stage, fmt, ardour, window, place):
     # lit: the click waits for the light, as a user's does.
     unlit = screen.grab(m["x"], m["y"], m["width"], m["height"])
     item = (m["x"] + m["width"] // 2, m["y"] + m["height"] * 3 // 4)
-    screen.run(["xdotool", "mousemove", "--sync", *map(str, item)])
+    screen.move_to(*item)
     wait_for("\"Type a value...\" to light up under the mouse",
              lambda: screen.grab(m["x"], m["y"], m["width"], m["height"])[2] != unlit[2], timeout=5)
     time.sleep(0.2)
@@ -497,7 +497,7 @@ def check_keys_typing_and_debris(stage, fmt, ardour, window, place):
     # focus moving from High Cut (its ring gone) is not what this compares.
     screen.click(*editor.centre("diffusion"))
     for how in ("Escape", "a click beside it"):
-        screen.run(["xdotool", "mousemove", "--sync", *map(str, editor.centre("diffusion"))])
+        screen.move_to(*editor.centre("diffusion"))
         time.sleep(1.0)
         before = editor.grab()
         screen.click(*editor.centre("diffusion"), button=3)
@@ -508,7 +508,7 @@ def check_keys_typing_and_debris(stage, fmt, ardour, window, place):
         else:
             # The spectrum's legend: no control, so the click only closes the menu.
             screen.click(place["x"] + spectrum[0] + 4, place["y"] + spectrum[1] + 4)
-            screen.run(["xdotool", "mousemove", "--sync", *map(str, editor.centre("diffusion"))])
+            screen.move_to(*editor.centre("diffusion"))
         wait_for("the knob's menu to close", lambda: not screen.find("menu", ardour.process.pid), timeout=5)
         time.sleep(0.6)
         after = editor.grab()
