@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite: the CTest suite
-# of the Release build, then the plug-in hosted in Ardour, then the release packages
+# of the Release build, then the plug-in hosted in Ardour, headless and then in Ardour's
+# own windows, then the release packages
 # installed and checked, then the Windows x64 build and its installer checked under Wine,
 # then the whole suite against JUCE 8, then the unit suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer with bounded runs of the saved-state and preset-file fuzzers, then the
@@ -87,6 +88,12 @@ ardour_stage() {
     bash scripts/ardour-stage.sh "$build_dir"
 }
 
+# Ardour's own windows on a virtual screen, driven as a user drives them: keys, typing,
+# the knob's menu, reopening the plug-in's window, and what a closed editor costs.
+ardour_gui_stage() {
+    bash scripts/ardour-stage.sh --gui "$build_dir"
+}
+
 
 # The release as a user gets it: the Debian package, Windows installer and zip made in
 # dist/, the package installed for real and checked where hosts look (Steinberg's
@@ -166,6 +173,7 @@ stage "Release build and suite" release_suite
 if ! skipped "${EMBERLUNE_SKIP_DAW:-0}"; then
     await prefetch
     stage "Ardour" ardour_stage
+    stage "Ardour's GUI" ardour_gui_stage
 fi
 
 if ! skipped "${EMBERLUNE_SKIP_PACKAGES:-0}"; then
