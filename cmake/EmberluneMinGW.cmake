@@ -2,7 +2,7 @@
 # system's libpng, libjpeg and zlib instead of the copies JUCE bundles, on every
 # platform. A Windows system has none of them, so they are linked in statically: zlib
 # from Debian's MinGW package, libpng and libjpeg from the prefix that
-# scripts/build-windows.sh builds from Debian's sources.
+# scripts/windows/dependencies.sh builds from Debian's sources.
 #
 # Defines emberlune_mingw_system_libs, for every target that compiles JUCE's modules.
 if(NOT MINGW)

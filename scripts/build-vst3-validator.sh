@@ -13,6 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/debian-source.sh
+source scripts/builds.sh
 
 target=${1:-}
 case "$target" in
@@ -53,22 +54,23 @@ if [ ! -f "$sdk_dir/source/.unpacked" ]; then
     mv "$unpacking" "$sdk_dir/source"
 fi
 
-# The programs are rebuilt when our build description of them changes.
-recipe=$(sha256sum tools/vst3-validator/CMakeLists.txt "cmake/toolchains/x86_64-w64-mingw32.cmake" | sha256sum | cut -c1-16)
+# The builds of scripts/builds.sh: "validator" and "validator-windows".
+build_name=validator
+program_name=validator
+[ "$target" = linux ] || build_name=validator-windows program_name=validator.exe
+
+# The programs are rebuilt when our build description of them changes: the build's own
+# CMake file, the toolchain and the build's arguments (wherever the clone is).
+recipe=$( { cat tools/vst3-validator/CMakeLists.txt cmake/toolchains/x86_64-w64-mingw32.cmake
+            emberlune_build_options "$build_name" | sed "s|$emberlune_root/||"; } | sha256sum | cut -c1-16)
 out_dir=$sdk_dir/$target-$recipe
-program=$out_dir/validator
-cmake_args=()
-if [ "$target" = windows ]; then
-    program=$out_dir/validator.exe
-    cmake_args+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake")
-fi
+program=$out_dir/$program_name
 
 if [ ! -x "$program" ]; then
     build=$(mktemp -d)
     trap 'rm -rf "$build"' EXIT
     echo "Building Steinberg's VST3 validator $sdk_version for $target" >&2
-    cmake -S tools/vst3-validator -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DVST3_SDK_ROOT="$sdk_dir/source" -DSMTG_RUN_VST_VALIDATOR=OFF "${cmake_args[@]}" >"$build/configure.log" 2>&1 ||
+    configure_build "$build_name" "$build" -DVST3_SDK_ROOT="$sdk_dir/source" >"$build/configure.log" 2>&1 ||
         { tail -30 "$build/configure.log" >&2; exit 1; }
     cmake --build "$build" --target validator -j "${EMBERLUNE_JOBS:-2}" >"$build/build.log" 2>&1 ||
         { grep -E -A5 "error|FAILED" "$build/build.log" | head -40 >&2; exit 1; }

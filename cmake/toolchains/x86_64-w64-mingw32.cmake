@@ -1,12 +1,10 @@
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64 (the posix-threads flavour,
 # whose libstdc++ has std::thread and std::mutex; the win32 flavour has neither).
 #
-#   cmake -S . -B build-windows -G Ninja \
-#       -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
-#       -DEMBERLUNE_MINGW_PREFIX=/path/to/prefix
-#
-# EMBERLUNE_MINGW_PREFIX names a folder holding MinGW builds of the libraries Debian
-# has no MinGW package for (libpng and libjpeg; scripts/build-windows.sh makes it).
+# The Windows builds of scripts/builds.sh ("windows", "validator-windows") name it as
+# their CMAKE_TOOLCHAIN_FILE. EMBERLUNE_MINGW_PREFIX names a folder holding MinGW builds
+# of the libraries Debian has no MinGW package for (libpng and libjpeg;
+# scripts/windows/dependencies.sh makes it).
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -14,7 +14,8 @@ builds=(release install reference)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 # Our options: every option() and cache setting of ours in the project's CMake files.
-# (The cross toolchain's own setting is the Windows build's, given by build-windows.sh.)
+# (The cross toolchain's own setting is where the Windows build's prefix is, given by
+# scripts/windows/bundle.sh.)
 mapfile -t options < <(find "$root" \( -path "$root/build*" -o -path "$root/cmake/toolchains" -o -path "$root/.git" \) -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -print0 |
     xargs -0 grep -hoE '(option\(EMBERLUNE_[A-Z0-9_]+|set\(EMBERLUNE_[A-Z0-9_]+ [^)]* CACHE )' |
     sed -E 's/^(option|set)\((EMBERLUNE_[A-Z0-9_]+).*/\2/' | sort -u)
