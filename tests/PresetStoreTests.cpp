@@ -25,8 +25,10 @@ using Outcome = UserPresetStore::Outcome;
 
 struct PresetFolder : ::testing::Test
 {
+    // Named for this test alone: test programs run side by side, and two that picked the
+    // same free name at once would make, and delete, one folder between them.
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("emberlune-presets", {}, false);
+                            .getNonexistentChildFile ("emberlune-presets-" + juce::Uuid().toString(), {}, false);
     UserPresetStore store { folder };
 
     void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
