@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AbCompare.h"
 #include "AnalysisFifo.h"
-#include "EditHistory.h"
 #include "UserPresetStore.h"
 
 #include "dsp/Ducker.h"
 #include "dsp/LinearGlide.h"
 #include "dsp/ReverbEngine.h"
+#include "session/AbCompare.h"
+#include "session/EditHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
