@@ -12,6 +12,7 @@
 
 #include "editor/HardwareLookAndFeel.h"
 #include "editor/Palette.h"
+#include "presets/UserPresetStore.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>
@@ -454,7 +455,7 @@ TEST (EditorOnScreen, SaveAPresetSelectItStepWithTheArrowsAndUndoWithTheKeys)
     {
         EmberluneAudioProcessor other;
         setParam (other, ParamIDs::decay, 17.0f);
-        ASSERT_TRUE (other.presetStore.save ("From Elsewhere", other.apvts, false).ok());
+        ASSERT_TRUE (other.getPresetStore().save ("From Elsewhere", other.apvts, false).ok());
     }
     EXPECT_EQ (e.getPresetBox().getNumItems(), 11);
 

@@ -9,7 +9,8 @@
 
 #include "editor/FolderOpener.h"
 #include "editor/ManualLocator.h"
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
+#include "presets/UserPresetStore.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +177,7 @@ TEST (EditorPresets, TheDialogRefusesBadNamesAndAsksBeforeReplacing)
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (t.home.presetFolder().getChildFile ("keeper.emberlune-preset").loadFileAsString().contains ("\"decay\": 15,"));
     EXPECT_EQ (t.shown(), "keeper");
-    EXPECT_EQ (t.p.presetStore.getPresets().size(), 1u);
+    EXPECT_EQ (t.p.getPresetStore().getPresets().size(), 1u);
 }
 
 TEST (EditorPresets, AFolderThatCannotBeWrittenIsReportedInTheEditor)
@@ -255,9 +256,9 @@ TEST (EditorPresets, ArrowsStepThroughFactoryThenUserPresetsAndRoundAgain)
 {
     PresetEditor t;
     setParam (t.p, ParamIDs::decay, 5.0f);
-    ASSERT_TRUE (t.p.presetStore.save ("Zed", t.p.apvts, false).ok());
+    ASSERT_TRUE (t.p.getPresetStore().save ("Zed", t.p.apvts, false).ok());
     setParam (t.p, ParamIDs::decay, 6.0f);
-    ASSERT_TRUE (t.p.presetStore.save ("Alpha", t.p.apvts, false).ok());
+    ASSERT_TRUE (t.p.getPresetStore().save ("Alpha", t.p.apvts, false).ok());
     t.home.presetFolder().getChildFile ("Middle.emberlune-preset").replaceWithText ("{ cut sho");
     t.e->refreshPresetList();
 
@@ -316,12 +317,12 @@ TEST (EditorPresets, AChoiceInTheListSurvivesATimerTickBeforeItLoads)
 TEST (EditorPresets, AFactoryMatchIsNamedBeforeAUserPresetWithTheSameSound)
 {
     PresetEditor t;
-    ASSERT_TRUE (t.p.presetStore.save ("Same As Default", t.p.apvts, false).ok());
+    ASSERT_TRUE (t.p.getPresetStore().save ("Same As Default", t.p.apvts, false).ok());
     t.e->refreshPresetList();
     EXPECT_EQ (t.shown(), "Default");
 
     setParam (t.p, ParamIDs::duckRelease, 251.0f);
-    ASSERT_TRUE (t.p.presetStore.save ("Nearly Default", t.p.apvts, false).ok());
+    ASSERT_TRUE (t.p.getPresetStore().save ("Nearly Default", t.p.apvts, false).ok());
     t.e->refreshPresetList();
     EXPECT_EQ (t.shown(), "Nearly Default");
 }

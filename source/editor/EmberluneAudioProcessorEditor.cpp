@@ -7,9 +7,11 @@
 #include "Palette.h"
 #include "ParameterMenu.h"
 
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
+#include "presets/UserPresetStore.h"
 #include "processor/NoteValue.h"
 #include "processor/ParamIDs.h"
+#include "text/Quoted.h"
 
 namespace
 {
@@ -45,11 +47,6 @@ const juce::String undoKeys = "Cmd+Z", redoKeys = "Cmd+Shift+Z";
 #else
 const juce::String undoKeys = "Ctrl+Z", redoKeys = "Ctrl+Shift+Z";
 #endif
-
-juce::String quoted (const juce::String& s)
-{
-    return "\"" + s + "\"";
-}
 } // namespace
 
 EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProcessor& p)
@@ -568,7 +565,7 @@ void EmberluneAudioProcessorEditor::syncPresetBox (bool force)
 
     if (id == 0)
     {
-        const auto& presets = processorRef.presetStore.getPresets();
+        const auto& presets = processorRef.getPresetStore().getPresets();
         for (size_t i = 0; i < presets.size(); ++i)
         {
             if (userPresetMatches (processorRef.apvts, presets[i]))
@@ -618,7 +615,7 @@ void EmberluneAudioProcessorEditor::redo()
 
 void EmberluneAudioProcessorEditor::refreshPresetList()
 {
-    auto& store = processorRef.presetStore;
+    auto& store = processorRef.getPresetStore();
     store.rescan();
 
     presetBox.clear (juce::dontSendNotification);
@@ -645,14 +642,14 @@ void EmberluneAudioProcessorEditor::refreshPresetList()
 const UserPreset* EmberluneAudioProcessorEditor::getShownUserPreset() const
 {
     const auto index = presetBox.getSelectedId() - firstUserPresetId;
-    const auto& user = processorRef.presetStore.getPresets();
+    const auto& user = processorRef.getPresetStore().getPresets();
     return index >= 0 && index < (int) user.size() ? &user[(size_t) index] : nullptr;
 }
 
 void EmberluneAudioProcessorEditor::loadPresetById (int itemId)
 {
     const auto& factory = getFactoryPresets();
-    const auto& user = processorRef.presetStore.getPresets();
+    const auto& user = processorRef.getPresetStore().getPresets();
     auto& history = processorRef.history;
 
     // Not while a knob is held: its gesture would have others begin inside it.
@@ -693,7 +690,7 @@ void EmberluneAudioProcessorEditor::stepPreset (int direction)
     for (int i = 0; i < (int) getFactoryPresets().size(); ++i)
         ids.push_back (i + 1);
 
-    const auto& user = processorRef.presetStore.getPresets();
+    const auto& user = processorRef.getPresetStore().getPresets();
     for (size_t i = 0; i < user.size(); ++i)
         if (user[i].isUsable())
             ids.push_back (firstUserPresetId + (int) i);
@@ -735,7 +732,7 @@ void EmberluneAudioProcessorEditor::askToSavePreset()
         // A name that exists is replaced only once the user has been asked about it, and
         // confirms with the same name.
         const auto replace = replaceAskedFor.isNotEmpty() && name.trim().equalsIgnoreCase (replaceAskedFor);
-        const auto result = processorRef.presetStore.save (name, processorRef.apvts, replace);
+        const auto result = processorRef.getPresetStore().save (name, processorRef.apvts, replace);
         replaceAskedFor = {};
         // The store has read the folder again, whatever came of the save.
         refreshPresetList();
@@ -766,7 +763,7 @@ void EmberluneAudioProcessorEditor::askToRenamePreset()
 
     presetDialog.askForName ("Rename Preset", shown->name, "Rename", [this, oldName = shown->name] (const juce::String& name)
     {
-        const auto result = processorRef.presetStore.rename (oldName, name);
+        const auto result = processorRef.getPresetStore().rename (oldName, name);
         refreshPresetList();
 
         if (! result.ok())
@@ -788,7 +785,7 @@ void EmberluneAudioProcessorEditor::askToDeletePreset()
     presetDialog.askToConfirm ("Delete Preset", "Delete the preset " + quoted (shown->name) + "? The settings stay as they are.",
                                "Delete", [this, name = shown->name]
     {
-        const auto result = processorRef.presetStore.remove (name);
+        const auto result = processorRef.getPresetStore().remove (name);
         refreshPresetList();
 
         if (result.ok())
@@ -800,7 +797,7 @@ void EmberluneAudioProcessorEditor::askToDeletePreset()
 
 void EmberluneAudioProcessorEditor::showPresetFolder()
 {
-    const auto folder = processorRef.presetStore.getFolder();
+    const auto folder = processorRef.getPresetStore().getFolder();
 
     if (! folder.isDirectory())
     {

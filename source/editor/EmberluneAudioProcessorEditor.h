@@ -14,6 +14,7 @@
 #include "SpectrumDisplay.h"
 #include "SwitchButton.h"
 
+#include "presets/UserPreset.h"
 #include "processor/EmberluneAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

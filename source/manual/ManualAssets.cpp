@@ -20,8 +20,8 @@
 // checks that a picture of the editor kept elsewhere (the README's) still shows it as it
 // is, and exits non-zero, saying how far it is off, when it does not.
 #include "editor/EmberluneAudioProcessorEditor.h"
+#include "presets/FactoryPresets.h"
 #include "processor/EmberluneAudioProcessor.h"
-#include "processor/FactoryPresets.h"
 #include "processor/NoteValue.h"
 #include "processor/ParamIDs.h"
 #include "render/DemoSignal.h"

@@ -4,6 +4,7 @@
 #include "SessionTesting.h"
 #include "TemporaryDataHome.h"
 
+#include "presets/UserPresetStore.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST (EditHistory, EveryEditorEditIsOneStepAndUndoesAsOneGesturePerParameter)
           {
               automate (p, ParamIDs::decay, 7.77f);
               automate (p, ParamIDs::highCut, 3333.0f);
-              ASSERT_TRUE (p.presetStore.save ("Mine", p.apvts, true).ok());
+              ASSERT_TRUE (p.getPresetStore().save ("Mine", p.apvts, true).ok());
               automate (p, ParamIDs::decay, 1.0f);
               automate (p, ParamIDs::highCut, 12000.0f);
               automate (p, ParamIDs::duckAttack, 55.0f);
