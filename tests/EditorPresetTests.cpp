@@ -106,7 +106,7 @@ TEST (EditorPresets, SaveThroughTheDialogListsSelectsAndNamesTheNewPreset)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ (texts[i], getFactoryPresets()[(size_t) i].name);
     EXPECT_EQ (texts[10], "Big Room");
-    EXPECT_EQ (t.e->getPresetBox().getSelectedId(), Editor::firstUserPresetId);
+    EXPECT_EQ (t.e->getPresetBox().getSelectedId(), PresetBrowser::firstUserPresetId);
 
     // The mix is not part of it: changing it keeps the name; a sound parameter does not.
     setParam (t.p, ParamIDs::mix, 10.0f);
@@ -116,7 +116,7 @@ TEST (EditorPresets, SaveThroughTheDialogListsSelectsAndNamesTheNewPreset)
     EXPECT_EQ (t.shown(), "Custom");
 
     // Chosen again from the selector, it comes back as one undoable step.
-    t.e->getPresetBox().setSelectedId (Editor::firstUserPresetId, juce::sendNotificationSync);
+    t.e->getPresetBox().setSelectedId (PresetBrowser::firstUserPresetId, juce::sendNotificationSync);
     EXPECT_EQ (t.shown(), "Big Room");
     EXPECT_EQ (t.p.history.getUndoName(), "Load \"Big Room\"");
 
@@ -219,7 +219,7 @@ TEST (EditorPresets, RenameAndDeleteActOnTheShownUserPreset)
     t.saveThroughDialog ("Other");
     EXPECT_EQ (t.shown(), "Other");
 
-    t.e->getPresetBox().setSelectedId (Editor::firstUserPresetId, juce::sendNotificationSync);
+    t.e->getPresetBox().setSelectedId (PresetBrowser::firstUserPresetId, juce::sendNotificationSync);
     ASSERT_EQ (t.shown(), "Before");
 
     t.invoke ("Rename...");

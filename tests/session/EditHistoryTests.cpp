@@ -50,7 +50,7 @@ TEST (EditHistory, EveryEditorEditIsOneStepAndUndoesAsOneGesturePerParameter)
               automate (p, ParamIDs::duckAttack, 55.0f);
               e.refreshPresetList();
           },
-          [] (auto&, Editor& e) { e.getPresetBox().setSelectedId (Editor::firstUserPresetId, juce::sendNotificationSync); } },
+          [] (auto&, Editor& e) { e.getPresetBox().setSelectedId (PresetBrowser::firstUserPresetId, juce::sendNotificationSync); } },
         { "an A/B switch", [] (auto& p, Editor& e)
           {
               e.getCompareButton().press();
