@@ -13,6 +13,7 @@
 #include "editor/HardwareLookAndFeel.h"
 #include "editor/Palette.h"
 #include "presets/UserPresetStore.h"
+#include "processor/ControlDescriptions.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>
@@ -343,7 +344,7 @@ TEST (EditorOnScreen, ATooltipShowsWhenTheMouseRestsOnAKnob)
 
     pump (Editor::tooltipDelayMs + 400);
     EXPECT_TRUE (tips->isVisible());
-    EXPECT_EQ (tips->getTipFor (decay), Editor::describeControl (ParamIDs::decay));
+    EXPECT_EQ (tips->getTipFor (decay), ControlDescriptions::describe (ParamIDs::decay));
     savePng (render (e), "editor-tooltip");
 
     // None over the spectrum.

@@ -7,38 +7,13 @@
 #include "Palette.h"
 #include "ParameterMenu.h"
 
+#include "processor/ControlDescriptions.h"
 #include "processor/NoteValue.h"
 #include "processor/ParamIDs.h"
 #include "text/Quoted.h"
 
 namespace
 {
-struct ControlDescription
-{
-    const char* parameterId;
-    const char* text;
-};
-
-// What each control does to the sound, in one sentence for its tooltip.
-constexpr ControlDescription controlDescriptions[] {
-    { "",                      "Loads a factory preset or one of your own; shows Custom once a setting is changed." },
-    { ParamIDs::mix,           "Balance between the dry input and the reverb." },
-    { ParamIDs::decay,         "Time for the tail to fall by 60 dB." },
-    { ParamIDs::predelay,      "Gap between the dry sound and the start of the reverb." },
-    { ParamIDs::damping,       "How quickly the highs die away in the tail, for a darker sound." },
-    { ParamIDs::diffusion,     "How quickly the first echoes blur into a smooth wash." },
-    { ParamIDs::modDepth,      "How far the tail's pitch wavers, which softens metallic ringing." },
-    { ParamIDs::modRate,       "How fast the tail's pitch wavers." },
-    { ParamIDs::lowCut,        "Takes the lows below this frequency out of the reverb." },
-    { ParamIDs::highCut,       "Takes the highs above this frequency out of the reverb." },
-    { ParamIDs::duckDepth,     "How far the reverb is turned down while the input plays." },
-    { ParamIDs::duckThreshold, "Input level above which the reverb is turned down." },
-    { ParamIDs::duckAttack,    "How fast the reverb goes down once the input passes the threshold." },
-    { ParamIDs::duckRelease,   "How fast the reverb comes back once the input falls below the threshold." },
-    { ParamIDs::duckEnabled,   "Turns the ducking on or off: the reverb steps back while the input plays." },
-    { ParamIDs::predelaySync,  "Times the pre-delay to a note value at the song's tempo." },
-    { ParamIDs::predelayNote,  "Gap between the dry sound and the start of the reverb, as a note value at the song's tempo." },
-};
 // The shortcut keys as this system names them.
 #if JUCE_MAC
 const juce::String undoKeys = "Cmd+Z", redoKeys = "Cmd+Shift+Z";
@@ -107,7 +82,7 @@ void EmberluneAudioProcessorEditor::setUpPresetControls()
 
     presetBox.setTextWhenNothingSelected ("Custom");
     presetBox.setTitle ("Preset");
-    presetBox.setTooltip (describeControl ({}));
+    presetBox.setTooltip (ControlDescriptions::describe ({}));
     presetLabel.setAccessible (false); // the selector carries its name
     presetBox.onChange = [this]
     {
@@ -219,7 +194,7 @@ void EmberluneAudioProcessorEditor::setUpPanels()
         duckSwitch.setParameter (param);
         duckSwitch.setTitle (param->getName (64));
     }
-    duckSwitch.setTooltip (describeControl (ParamIDs::duckEnabled));
+    duckSwitch.setTooltip (ControlDescriptions::describe (ParamIDs::duckEnabled));
     addAndMakeVisible (duckSwitch);
 
     syncSwitchAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
@@ -231,7 +206,7 @@ void EmberluneAudioProcessorEditor::setUpPanels()
         syncSwitch.setParameter (param);
         syncSwitch.setTitle (param->getName (64));
     }
-    syncSwitch.setTooltip (describeControl (ParamIDs::predelaySync));
+    syncSwitch.setTooltip (ControlDescriptions::describe (ParamIDs::predelaySync));
     // However it changes (a click, the host's automation, a preset, undo), the knob follows.
     syncSwitch.onStateChange = [this] { updatePreDelayKnob(); };
     addAndMakeVisible (syncSwitch);
@@ -301,7 +276,7 @@ void EmberluneAudioProcessorEditor::addKnob (const char* parameterId, const juce
 
     // The caption names the knob for the eye; the slider's title, the parameter's full
     // name ("Duck Depth", not "Depth"), names it for a screen reader.
-    const auto tooltip = describeControl (parameterId);
+    const auto tooltip = ControlDescriptions::describe (parameterId);
     slider.setTooltip (tooltip);
     knob->caption.setTooltip (tooltip);
     knob->caption.setAccessible (false);
@@ -329,15 +304,6 @@ void EmberluneAudioProcessorEditor::attachKnob (Knob& knob, const char* paramete
         };
         slider.updateText();
     }
-}
-
-juce::String EmberluneAudioProcessorEditor::describeControl (const juce::String& parameterId)
-{
-    for (const auto& entry : controlDescriptions)
-        if (parameterId == entry.parameterId)
-            return entry.text;
-
-    return {};
 }
 
 bool EmberluneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
@@ -551,8 +517,8 @@ void EmberluneAudioProcessorEditor::updatePreDelayKnob()
         slider.repaint();
     }
 
-    const auto tooltip = synced ? describeControl (ParamIDs::predelayNote) + " " + describeNote (slider.getValue()) + "."
-                                : describeControl (ParamIDs::predelay);
+    const auto tooltip = synced ? ControlDescriptions::describe (ParamIDs::predelayNote) + " " + describeNote (slider.getValue()) + "."
+                                : ControlDescriptions::describe (ParamIDs::predelay);
     if (tooltip != preDelayTooltip)
     {
         preDelayTooltip = tooltip;

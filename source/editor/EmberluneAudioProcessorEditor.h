@@ -134,10 +134,6 @@ public:
     KnobSlider& getPreDelayKnob() noexcept          { return reverbKnobs[preDelayKnobIndex]->slider; }
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
 
-    /** The one-sentence tooltip of the control for a parameter (or of the preset
-        selector, for an empty ID). */
-    static juce::String describeControl (const juce::String& parameterId);
-
     /** How long the mouse rests on a control before its tooltip shows, in ms. */
     static constexpr int tooltipDelayMs = 700;
     AboutPanel& getAboutPanel() noexcept            { return aboutPanel; }
