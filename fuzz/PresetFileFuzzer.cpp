@@ -2,10 +2,10 @@
 // a file that reads as usable must set every sound parameter it holds within range,
 // leave the mix and the ducking switch alone, and save again to a file that reads back
 // to the same settings.
+#include "presets/FactoryPresets.h"
+#include "presets/PresetFileFormat.h"
 #include "processor/EmberluneAudioProcessor.h"
-#include "processor/FactoryPresets.h"
 #include "processor/ParamIDs.h"
-#include "processor/UserPresetStore.h"
 
 #include <juce_events/juce_events.h>
 
@@ -43,7 +43,7 @@ void writeSeeds (const juce::File& dir)
     for (const auto& preset : getFactoryPresets())
     {
         applyFactoryPreset (p.apvts, preset);
-        dir.getChildFile ("preset-" + juce::String (index++)).replaceWithText (UserPresetStore::toText (p.apvts), false, false, "\n");
+        dir.getChildFile ("preset-" + juce::String (index++)).replaceWithText (PresetFileFormat::toText (p.apvts), false, false, "\n");
     }
 }
 } // namespace
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& p = fixture().processor;
-    const auto preset = UserPresetStore::parse ("Fuzzed", data, size);
+    const auto preset = PresetFileFormat::parse ("Fuzzed", data, size);
 
     if (! preset.isUsable())
     {
@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! userPresetMatches (p.apvts, preset))
         fail ("the settings just loaded do not match their preset");
 
-    const auto saved = UserPresetStore::toText (p.apvts).toStdString();
-    const auto again = UserPresetStore::parse ("Saved", saved.data(), saved.size());
+    const auto saved = PresetFileFormat::toText (p.apvts).toStdString();
+    const auto again = PresetFileFormat::parse ("Saved", saved.data(), saved.size());
     // A saved preset holds every sound parameter: a factory preset's twelve, and the
     // pre-delay's sync and note.
     if (! again.isUsable() || again.values.size() != (size_t) FactoryPreset::numValues + 2 || ! userPresetMatches (p.apvts, again))

@@ -1,8 +1,8 @@
 // libFuzzer target: whatever bytes a host hands to setStateInformation, the plug-in
 // must survive them, keep every parameter finite and in range, go on producing finite
 // audio, and save a state that restores to exactly the same values.
+#include "presets/FactoryPresets.h"
 #include "processor/EmberluneAudioProcessor.h"
-#include "processor/FactoryPresets.h"
 #include "processor/ParamIDs.h"
 
 #include <juce_events/juce_events.h>

@@ -6,7 +6,7 @@
 
 #include "TimelinePlayHead.h"
 
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/NoteValue.h"
 #include "processor/ParamIDs.h"
 

@@ -12,6 +12,8 @@
 
 #include "editor/HardwareLookAndFeel.h"
 #include "editor/Palette.h"
+#include "presets/UserPresetStore.h"
+#include "processor/ControlDescriptions.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>
@@ -342,7 +344,7 @@ TEST (EditorOnScreen, ATooltipShowsWhenTheMouseRestsOnAKnob)
 
     pump (Editor::tooltipDelayMs + 400);
     EXPECT_TRUE (tips->isVisible());
-    EXPECT_EQ (tips->getTipFor (decay), Editor::describeControl (ParamIDs::decay));
+    EXPECT_EQ (tips->getTipFor (decay), ControlDescriptions::describe (ParamIDs::decay));
     savePng (render (e), "editor-tooltip");
 
     // None over the spectrum.
@@ -454,7 +456,7 @@ TEST (EditorOnScreen, SaveAPresetSelectItStepWithTheArrowsAndUndoWithTheKeys)
     {
         EmberluneAudioProcessor other;
         setParam (other, ParamIDs::decay, 17.0f);
-        ASSERT_TRUE (other.presetStore.save ("From Elsewhere", other.apvts, false).ok());
+        ASSERT_TRUE (other.getPresetStore().save ("From Elsewhere", other.apvts, false).ok());
     }
     EXPECT_EQ (e.getPresetBox().getNumItems(), 11);
 

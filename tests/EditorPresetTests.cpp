@@ -9,7 +9,8 @@
 
 #include "editor/FolderOpener.h"
 #include "editor/ManualLocator.h"
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
+#include "presets/UserPresetStore.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST (EditorPresets, SaveThroughTheDialogListsSelectsAndNamesTheNewPreset)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ (texts[i], getFactoryPresets()[(size_t) i].name);
     EXPECT_EQ (texts[10], "Big Room");
-    EXPECT_EQ (t.e->getPresetBox().getSelectedId(), Editor::firstUserPresetId);
+    EXPECT_EQ (t.e->getPresetBox().getSelectedId(), PresetBrowser::firstUserPresetId);
 
     // The mix is not part of it: changing it keeps the name; a sound parameter does not.
     setParam (t.p, ParamIDs::mix, 10.0f);
@@ -115,7 +116,7 @@ TEST (EditorPresets, SaveThroughTheDialogListsSelectsAndNamesTheNewPreset)
     EXPECT_EQ (t.shown(), "Custom");
 
     // Chosen again from the selector, it comes back as one undoable step.
-    t.e->getPresetBox().setSelectedId (Editor::firstUserPresetId, juce::sendNotificationSync);
+    t.e->getPresetBox().setSelectedId (PresetBrowser::firstUserPresetId, juce::sendNotificationSync);
     EXPECT_EQ (t.shown(), "Big Room");
     EXPECT_EQ (t.p.history.getUndoName(), "Load \"Big Room\"");
 
@@ -176,7 +177,7 @@ TEST (EditorPresets, TheDialogRefusesBadNamesAndAsksBeforeReplacing)
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (t.home.presetFolder().getChildFile ("keeper.emberlune-preset").loadFileAsString().contains ("\"decay\": 15,"));
     EXPECT_EQ (t.shown(), "keeper");
-    EXPECT_EQ (t.p.presetStore.getPresets().size(), 1u);
+    EXPECT_EQ (t.p.getPresetStore().getPresets().size(), 1u);
 }
 
 TEST (EditorPresets, AFolderThatCannotBeWrittenIsReportedInTheEditor)
@@ -218,7 +219,7 @@ TEST (EditorPresets, RenameAndDeleteActOnTheShownUserPreset)
     t.saveThroughDialog ("Other");
     EXPECT_EQ (t.shown(), "Other");
 
-    t.e->getPresetBox().setSelectedId (Editor::firstUserPresetId, juce::sendNotificationSync);
+    t.e->getPresetBox().setSelectedId (PresetBrowser::firstUserPresetId, juce::sendNotificationSync);
     ASSERT_EQ (t.shown(), "Before");
 
     t.invoke ("Rename...");
@@ -255,9 +256,9 @@ TEST (EditorPresets, ArrowsStepThroughFactoryThenUserPresetsAndRoundAgain)
 {
     PresetEditor t;
     setParam (t.p, ParamIDs::decay, 5.0f);
-    ASSERT_TRUE (t.p.presetStore.save ("Zed", t.p.apvts, false).ok());
+    ASSERT_TRUE (t.p.getPresetStore().save ("Zed", t.p.apvts, false).ok());
     setParam (t.p, ParamIDs::decay, 6.0f);
-    ASSERT_TRUE (t.p.presetStore.save ("Alpha", t.p.apvts, false).ok());
+    ASSERT_TRUE (t.p.getPresetStore().save ("Alpha", t.p.apvts, false).ok());
     t.home.presetFolder().getChildFile ("Middle.emberlune-preset").replaceWithText ("{ cut sho");
     t.e->refreshPresetList();
 
@@ -316,12 +317,12 @@ TEST (EditorPresets, AChoiceInTheListSurvivesATimerTickBeforeItLoads)
 TEST (EditorPresets, AFactoryMatchIsNamedBeforeAUserPresetWithTheSameSound)
 {
     PresetEditor t;
-    ASSERT_TRUE (t.p.presetStore.save ("Same As Default", t.p.apvts, false).ok());
+    ASSERT_TRUE (t.p.getPresetStore().save ("Same As Default", t.p.apvts, false).ok());
     t.e->refreshPresetList();
     EXPECT_EQ (t.shown(), "Default");
 
     setParam (t.p, ParamIDs::duckRelease, 251.0f);
-    ASSERT_TRUE (t.p.presetStore.save ("Nearly Default", t.p.apvts, false).ok());
+    ASSERT_TRUE (t.p.getPresetStore().save ("Nearly Default", t.p.apvts, false).ok());
     t.e->refreshPresetList();
     EXPECT_EQ (t.shown(), "Nearly Default");
 }

@@ -9,7 +9,7 @@
 #include "editor/EmberluneAudioProcessorEditor.h"
 #include "editor/JuceCompat.h"
 #include "editor/TextFit.h"
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>

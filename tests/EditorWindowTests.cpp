@@ -4,7 +4,7 @@
 
 #include "editor/EmberluneAudioProcessorEditor.h"
 #include "editor/Palette.h"
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>

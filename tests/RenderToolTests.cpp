@@ -5,6 +5,7 @@
 
 #include "TemporaryDataHome.h"
 
+#include "presets/UserPresetStore.h"
 #include "processor/EmberluneAudioProcessor.h"
 #include "processor/ParamIDs.h"
 
@@ -284,8 +285,8 @@ TEST_F (RenderTool, UserPresetsAreFoundAfterTheFactoryOnesAndPresetFilesFromAnyw
             auto* param = p.apvts.getParameter (id);
             param->setValueNotifyingHost (param->convertTo0to1 (juce::String (value).getFloatValue()));
         }
-        ASSERT_TRUE (p.presetStore.save ("Long Dark", p.apvts, false).ok());
-        EXPECT_EQ (p.presetStore.getFolder(), home.presetFolder());
+        ASSERT_TRUE (p.getPresetStore().save ("Long Dark", p.apvts, false).ok());
+        EXPECT_EQ (p.getPresetStore().getFolder(), home.presetFolder());
     }
     home.presetFolder().getChildFile ("Broken.emberlune-preset").replaceWithText ("{ \"plugin\": \"Emberlune\", \"param");
     // A file that takes a factory preset's name (the plug-in refuses such names; a file

@@ -34,8 +34,10 @@ struct TemporaryDataHome
     /** Where the presets go under this data folder. */
     juce::File presetFolder() const { return folder.getChildFile ("Tarnwick/Emberlune/Presets"); }
 
+    // Named for this object alone: test programs run side by side, and two that picked
+    // the same free name at once would share, and delete, one folder.
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("emberlune-data", {}, false);
+                                  .getNonexistentChildFile ("emberlune-data-" + juce::Uuid().toString(), {}, false);
     juce::String previous;
 };
 } // namespace testing_helpers

@@ -7,54 +7,25 @@
 #include "Palette.h"
 #include "ParameterMenu.h"
 
-#include "processor/FactoryPresets.h"
+#include "processor/ControlDescriptions.h"
 #include "processor/NoteValue.h"
 #include "processor/ParamIDs.h"
+#include "text/Quoted.h"
 
 namespace
 {
-struct ControlDescription
-{
-    const char* parameterId;
-    const char* text;
-};
-
-// What each control does to the sound, in one sentence for its tooltip.
-constexpr ControlDescription controlDescriptions[] {
-    { "",                      "Loads a factory preset or one of your own; shows Custom once a setting is changed." },
-    { ParamIDs::mix,           "Balance between the dry input and the reverb." },
-    { ParamIDs::decay,         "Time for the tail to fall by 60 dB." },
-    { ParamIDs::predelay,      "Gap between the dry sound and the start of the reverb." },
-    { ParamIDs::damping,       "How quickly the highs die away in the tail, for a darker sound." },
-    { ParamIDs::diffusion,     "How quickly the first echoes blur into a smooth wash." },
-    { ParamIDs::modDepth,      "How far the tail's pitch wavers, which softens metallic ringing." },
-    { ParamIDs::modRate,       "How fast the tail's pitch wavers." },
-    { ParamIDs::lowCut,        "Takes the lows below this frequency out of the reverb." },
-    { ParamIDs::highCut,       "Takes the highs above this frequency out of the reverb." },
-    { ParamIDs::duckDepth,     "How far the reverb is turned down while the input plays." },
-    { ParamIDs::duckThreshold, "Input level above which the reverb is turned down." },
-    { ParamIDs::duckAttack,    "How fast the reverb goes down once the input passes the threshold." },
-    { ParamIDs::duckRelease,   "How fast the reverb comes back once the input falls below the threshold." },
-    { ParamIDs::duckEnabled,   "Turns the ducking on or off: the reverb steps back while the input plays." },
-    { ParamIDs::predelaySync,  "Times the pre-delay to a note value at the song's tempo." },
-    { ParamIDs::predelayNote,  "Gap between the dry sound and the start of the reverb, as a note value at the song's tempo." },
-};
 // The shortcut keys as this system names them.
 #if JUCE_MAC
 const juce::String undoKeys = "Cmd+Z", redoKeys = "Cmd+Shift+Z";
 #else
 const juce::String undoKeys = "Ctrl+Z", redoKeys = "Ctrl+Shift+Z";
 #endif
-
-juce::String quoted (const juce::String& s)
-{
-    return "\"" + s + "\"";
-}
 } // namespace
 
 EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processorRef (p),
+      presets (p.apvts, p.history, p.getPresetStore()),
       spectrum (p)
 {
     // It fills its whole area: the host's window, and the framework's wrapper round the
@@ -65,6 +36,44 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     addAndMakeVisible (header);
     addAndMakeVisible (spectrum);
 
+    // The header's controls from left to right, then the panels below.
+    setUpPresetControls();
+    setUpHistoryControls();
+    setUpPanels();
+    setUpFocusOrder();
+
+    // Installed once every child exists, so that each one (value boxes included) is
+    // built by it.
+    setLookAndFeel (&lookAndFeel);
+
+    addChildComponent (aboutPanel);
+    header.onLogoClick = [this] { aboutPanel.show(); };
+    addChildComponent (presetDialog);
+    presetDialog.onNameEdited = [this] { presets.forgetReplaceQuestion(); };
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+
+    setResizable (true, true);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    setSize (defaultWidth, defaultHeight);
+
+    refreshPresetList();
+    updateDuckingControls();
+    updateHistoryControls();
+}
+
+void EmberluneAudioProcessorEditor::setUpHeaderButtons (std::initializer_list<HeaderControl> controls)
+{
+    for (const auto& control : controls)
+    {
+        control.button.setTitle (control.title);
+        control.button.setTooltip (control.tooltip);
+        addAndMakeVisible (control.button);
+    }
+}
+
+void EmberluneAudioProcessorEditor::setUpPresetControls()
+{
     presetLabel.setText ("Preset", juce::dontSendNotification);
     presetLabel.setFont (emberlune::makeFont (12.0f));
     presetLabel.setJustificationType (juce::Justification::centredRight);
@@ -73,7 +82,7 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
 
     presetBox.setTextWhenNothingSelected ("Custom");
     presetBox.setTitle ("Preset");
-    presetBox.setTooltip (describeControl ({}));
+    presetBox.setTooltip (ControlDescriptions::describe ({}));
     presetLabel.setAccessible (false); // the selector carries its name
     presetBox.onChange = [this]
     {
@@ -85,27 +94,9 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     presetBox.onPopup = [this] { refreshPresetList(); };
     addAndMakeVisible (presetBox);
 
-    struct HeaderControl
-    {
-        HeaderButton& button;
-        const char* title;
-        juce::String tooltip;
-    };
-
-    for (const auto& control : { HeaderControl { previousButton, "Previous preset", "Loads the previous preset." },
-                                 HeaderControl { nextButton, "Next preset", "Loads the next preset." },
-                                 HeaderControl { presetMenuButton, "Preset menu",
-                                                 "Saves, renames or deletes your own presets, or shows their folder." },
-                                 HeaderControl { undoButton, "Undo", "Undoes the last change made here (" + undoKeys + ")." },
-                                 HeaderControl { redoButton, "Redo", "Redoes the last change undone (" + redoKeys + ")." },
-                                 HeaderControl { compareButton, "A/B compare",
-                                                 "Switches between two settings, A and B, to compare them." },
-                                 HeaderControl { copyButton, "Copy A to B", "Copies the settings shown into the other slot." } })
-    {
-        control.button.setTitle (control.title);
-        control.button.setTooltip (control.tooltip);
-        addAndMakeVisible (control.button);
-    }
+    setUpHeaderButtons ({ { previousButton, "Previous preset", "Loads the previous preset." },
+                          { nextButton, "Next preset", "Loads the next preset." },
+                          { presetMenuButton, "Preset menu", "Saves, renames or deletes your own presets, or shows their folder." } });
 
     previousButton.onClick = [this] { stepPreset (-1); };
     nextButton.onClick = [this] { stepPreset (1); };
@@ -123,6 +114,14 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     {
         ParameterMenu::showAt (createPresetMenu(), presetBox, position);
     };
+}
+
+void EmberluneAudioProcessorEditor::setUpHistoryControls()
+{
+    setUpHeaderButtons ({ { undoButton, "Undo", "Undoes the last change made here (" + undoKeys + ")." },
+                          { redoButton, "Redo", "Redoes the last change undone (" + redoKeys + ")." },
+                          { compareButton, "A/B compare", "Switches between two settings, A and B, to compare them." },
+                          { copyButton, "Copy A to B", "Copies the settings shown into the other slot." } });
 
     // The buttons follow the history straight after each change, so that Tab finds undo
     // as soon as there is something to undo. The history reports from inside a
@@ -166,7 +165,10 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
             return menu;
         };
     }
+}
 
+void EmberluneAudioProcessorEditor::setUpPanels()
+{
     for (auto* panel : { &reverbPanel, &modulationPanel, &tonePanel, &duckingPanel })
         addAndMakeVisible (panel);
 
@@ -192,7 +194,7 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
         duckSwitch.setParameter (param);
         duckSwitch.setTitle (param->getName (64));
     }
-    duckSwitch.setTooltip (describeControl (ParamIDs::duckEnabled));
+    duckSwitch.setTooltip (ControlDescriptions::describe (ParamIDs::duckEnabled));
     addAndMakeVisible (duckSwitch);
 
     syncSwitchAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
@@ -204,13 +206,16 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
         syncSwitch.setParameter (param);
         syncSwitch.setTitle (param->getName (64));
     }
-    syncSwitch.setTooltip (describeControl (ParamIDs::predelaySync));
+    syncSwitch.setTooltip (ControlDescriptions::describe (ParamIDs::predelaySync));
     // However it changes (a click, the host's automation, a preset, undo), the knob follows.
     syncSwitch.onStateChange = [this] { updatePreDelayKnob(); };
     addAndMakeVisible (syncSwitch);
     getPreDelayKnob().onValueChange = [this] { updatePreDelayKnob(); };
     updatePreDelayKnob();
+}
 
+void EmberluneAudioProcessorEditor::setUpFocusOrder()
+{
     // Tab walks the controls in reading order: the header's from left to right, the
     // knobs panel by panel, then the switch.
     auto focusOrder = 0;
@@ -234,25 +239,6 @@ EmberluneAudioProcessorEditor::EmberluneAudioProcessorEditor (EmberluneAudioProc
     // until the keyboard is used; Tab then enters the controls.
     setWantsKeyboardFocus (true);
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
-
-    // Installed once every child exists, so that each one (value boxes included) is
-    // built by it.
-    setLookAndFeel (&lookAndFeel);
-
-    addChildComponent (aboutPanel);
-    header.onLogoClick = [this] { aboutPanel.show(); };
-    addChildComponent (presetDialog);
-    presetDialog.onNameEdited = [this] { replaceAskedFor = {}; };
-
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
-
-    setResizable (true, true);
-    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
-    setSize (defaultWidth, defaultHeight);
-
-    refreshPresetList();
-    updateDuckingControls();
-    updateHistoryControls();
 }
 
 EmberluneAudioProcessorEditor::~EmberluneAudioProcessorEditor()
@@ -290,7 +276,7 @@ void EmberluneAudioProcessorEditor::addKnob (const char* parameterId, const juce
 
     // The caption names the knob for the eye; the slider's title, the parameter's full
     // name ("Duck Depth", not "Depth"), names it for a screen reader.
-    const auto tooltip = describeControl (parameterId);
+    const auto tooltip = ControlDescriptions::describe (parameterId);
     slider.setTooltip (tooltip);
     knob->caption.setTooltip (tooltip);
     knob->caption.setAccessible (false);
@@ -318,15 +304,6 @@ void EmberluneAudioProcessorEditor::attachKnob (Knob& knob, const char* paramete
         };
         slider.updateText();
     }
-}
-
-juce::String EmberluneAudioProcessorEditor::describeControl (const juce::String& parameterId)
-{
-    for (const auto& entry : controlDescriptions)
-        if (parameterId == entry.parameterId)
-            return entry.text;
-
-    return {};
 }
 
 bool EmberluneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
@@ -540,8 +517,8 @@ void EmberluneAudioProcessorEditor::updatePreDelayKnob()
         slider.repaint();
     }
 
-    const auto tooltip = synced ? describeControl (ParamIDs::predelayNote) + " " + describeNote (slider.getValue()) + "."
-                                : describeControl (ParamIDs::predelay);
+    const auto tooltip = synced ? ControlDescriptions::describe (ParamIDs::predelayNote) + " " + describeNote (slider.getValue()) + "."
+                                : ControlDescriptions::describe (ParamIDs::predelay);
     if (tooltip != preDelayTooltip)
     {
         preDelayTooltip = tooltip;
@@ -562,22 +539,8 @@ void EmberluneAudioProcessorEditor::syncPresetBox (bool force)
     if (! force && presetBox.getSelectedId() != lastShownPresetId)
         return;
 
-    // A factory preset first, then the user's in list order; id 0 clears the selection,
-    // which shows "Custom".
-    auto id = findMatchingFactoryPreset (processorRef.apvts) + 1;
-
-    if (id == 0)
-    {
-        const auto& presets = processorRef.presetStore.getPresets();
-        for (size_t i = 0; i < presets.size(); ++i)
-        {
-            if (userPresetMatches (processorRef.apvts, presets[i]))
-            {
-                id = firstUserPresetId + (int) i;
-                break;
-            }
-        }
-    }
+    // Id 0 clears the selection, which shows "Custom".
+    const auto id = presets.findCurrentId();
 
     if (presetBox.getSelectedId() != id)
         presetBox.setSelectedId (id, juce::dontSendNotification);
@@ -618,25 +581,24 @@ void EmberluneAudioProcessorEditor::redo()
 
 void EmberluneAudioProcessorEditor::refreshPresetList()
 {
-    auto& store = processorRef.presetStore;
-    store.rescan();
+    presets.refresh();
 
     presetBox.clear (juce::dontSendNotification);
 
-    const auto& factory = getFactoryPresets();
-    for (size_t i = 0; i < factory.size(); ++i)
-        presetBox.addItem (factory[i].name, (int) i + 1);
-
-    const auto& user = store.getPresets();
-    if (! user.empty())
-        presetBox.addSectionHeading ("User presets");
-
-    // A file that cannot be used is listed, greyed, with what is wrong with it.
-    for (size_t i = 0; i < user.size(); ++i)
+    // The user's presets in a section of their own; a file that cannot be used greyed.
+    auto userSection = false;
+    for (const auto& item : presets.getItems())
     {
-        const auto id = firstUserPresetId + (int) i;
-        presetBox.addItem (user[i].isUsable() ? user[i].name : user[i].name + " (unusable: " + user[i].problem + ")", id);
-        presetBox.setItemEnabled (id, user[i].isUsable());
+        const auto isUsers = item.id >= PresetBrowser::firstUserPresetId;
+        if (isUsers && ! userSection)
+        {
+            presetBox.addSectionHeading ("User presets");
+            userSection = true;
+        }
+
+        presetBox.addItem (item.text, item.id);
+        if (isUsers)
+            presetBox.setItemEnabled (item.id, item.usable);
     }
 
     syncPresetBox (true);
@@ -644,42 +606,13 @@ void EmberluneAudioProcessorEditor::refreshPresetList()
 
 const UserPreset* EmberluneAudioProcessorEditor::getShownUserPreset() const
 {
-    const auto index = presetBox.getSelectedId() - firstUserPresetId;
-    const auto& user = processorRef.presetStore.getPresets();
-    return index >= 0 && index < (int) user.size() ? &user[(size_t) index] : nullptr;
+    return presets.findUserPreset (presetBox.getSelectedId());
 }
 
 void EmberluneAudioProcessorEditor::loadPresetById (int itemId)
 {
-    const auto& factory = getFactoryPresets();
-    const auto& user = processorRef.presetStore.getPresets();
-    auto& history = processorRef.history;
-
-    // Not while a knob is held: its gesture would have others begin inside it.
-    if (history.isGestureOpen())
+    if (! presets.load (itemId))
         return;
-
-    if (itemId >= 1 && itemId <= (int) factory.size())
-    {
-        const auto& preset = factory[(size_t) itemId - 1];
-        history.beginStep ("Load " + quoted (preset.name));
-        applyFactoryPreset (processorRef.apvts, preset);
-        history.endStep();
-    }
-    else if (const auto index = itemId - firstUserPresetId; index >= 0 && index < (int) user.size())
-    {
-        const auto& preset = user[(size_t) index];
-        if (! preset.isUsable())
-            return;
-
-        history.beginStep ("Load " + quoted (preset.name));
-        applyUserPreset (processorRef.apvts, preset);
-        history.endStep();
-    }
-    else
-    {
-        return;
-    }
 
     syncPresetBox (true);
     updateHistoryControls();
@@ -689,22 +622,11 @@ void EmberluneAudioProcessorEditor::stepPreset (int direction)
 {
     refreshPresetList();
 
-    std::vector<int> ids;
-    for (int i = 0; i < (int) getFactoryPresets().size(); ++i)
-        ids.push_back (i + 1);
+    if (presets.step (presetBox.getSelectedId(), direction) == 0)
+        return;
 
-    const auto& user = processorRef.presetStore.getPresets();
-    for (size_t i = 0; i < user.size(); ++i)
-        if (user[i].isUsable())
-            ids.push_back (firstUserPresetId + (int) i);
-
-    const auto n = (int) ids.size();
-    const auto at = std::find (ids.begin(), ids.end(), presetBox.getSelectedId());
-
-    // From "Custom", forward starts at the first preset and back at the last.
-    const auto next = at == ids.end() ? (direction > 0 ? 0 : n - 1)
-                                      : (((int) (at - ids.begin()) + direction) % n + n) % n;
-    loadPresetById (ids[(size_t) next]);
+    syncPresetBox (true);
+    updateHistoryControls();
 }
 
 juce::PopupMenu EmberluneAudioProcessorEditor::createPresetMenu()
@@ -727,22 +649,19 @@ juce::PopupMenu EmberluneAudioProcessorEditor::createPresetMenu()
 void EmberluneAudioProcessorEditor::askToSavePreset()
 {
     const auto* shown = getShownUserPreset();
-    replaceAskedFor = {};
+    presets.forgetReplaceQuestion();
 
     presetDialog.askForName ("Save Preset", shown != nullptr ? shown->name : juce::String(), "Save",
                              [this] (const juce::String& name)
     {
         // A name that exists is replaced only once the user has been asked about it, and
         // confirms with the same name.
-        const auto replace = replaceAskedFor.isNotEmpty() && name.trim().equalsIgnoreCase (replaceAskedFor);
-        const auto result = processorRef.presetStore.save (name, processorRef.apvts, replace);
-        replaceAskedFor = {};
+        const auto result = presets.save (name);
         // The store has read the folder again, whatever came of the save.
         refreshPresetList();
 
         if (result.outcome == UserPresetStore::Outcome::exists)
         {
-            replaceAskedFor = name.trim();
             presetDialog.setMessage (result.message + " Replace it?", false);
             presetDialog.setConfirmText ("Replace");
             return;
@@ -766,7 +685,7 @@ void EmberluneAudioProcessorEditor::askToRenamePreset()
 
     presetDialog.askForName ("Rename Preset", shown->name, "Rename", [this, oldName = shown->name] (const juce::String& name)
     {
-        const auto result = processorRef.presetStore.rename (oldName, name);
+        const auto result = presets.rename (oldName, name);
         refreshPresetList();
 
         if (! result.ok())
@@ -788,7 +707,7 @@ void EmberluneAudioProcessorEditor::askToDeletePreset()
     presetDialog.askToConfirm ("Delete Preset", "Delete the preset " + quoted (shown->name) + "? The settings stay as they are.",
                                "Delete", [this, name = shown->name]
     {
-        const auto result = processorRef.presetStore.remove (name);
+        const auto result = presets.remove (name);
         refreshPresetList();
 
         if (result.ok())
@@ -800,17 +719,12 @@ void EmberluneAudioProcessorEditor::askToDeletePreset()
 
 void EmberluneAudioProcessorEditor::showPresetFolder()
 {
-    const auto folder = processorRef.presetStore.getFolder();
+    const auto folder = presets.getFolder();
 
-    if (! folder.isDirectory())
+    if (const auto made = presets.ensureFolder(); ! made.ok())
     {
-        const auto created = folder.createDirectory();
-        if (created.failed() || ! folder.isDirectory())
-        {
-            presetDialog.showNotice ("Preset Folder", "The preset folder " + folder.getFullPathName()
-                                                          + " cannot be created: " + created.getErrorMessage());
-            return;
-        }
+        presetDialog.showNotice ("Preset Folder", made.message);
+        return;
     }
 
     const auto notice = "No file manager could be started. The presets are in " + folder.getFullPathName();

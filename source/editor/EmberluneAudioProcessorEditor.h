@@ -14,6 +14,7 @@
 #include "SpectrumDisplay.h"
 #include "SwitchButton.h"
 
+#include "presets/PresetBrowser.h"
 #include "processor/EmberluneAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -100,9 +101,6 @@ public:
     HeaderButton& getCopyButton() noexcept          { return copyButton; }
     PresetDialog& getPresetDialog() noexcept        { return presetDialog; }
 
-    /** Item IDs of the preset selector: factory presets from 1, user presets from here. */
-    static constexpr int firstUserPresetId = 1001;
-
     // The preset actions, as the header's controls and menu run them.
     /** Reads the preset folder again and lists what it holds. */
     void refreshPresetList();
@@ -136,15 +134,24 @@ public:
     KnobSlider& getPreDelayKnob() noexcept          { return reverbKnobs[preDelayKnobIndex]->slider; }
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
 
-    /** The one-sentence tooltip of the control for a parameter (or of the preset
-        selector, for an empty ID). */
-    static juce::String describeControl (const juce::String& parameterId);
-
     /** How long the mouse rests on a control before its tooltip shows, in ms. */
     static constexpr int tooltipDelayMs = 700;
     AboutPanel& getAboutPanel() noexcept            { return aboutPanel; }
 
 private:
+    struct HeaderControl
+    {
+        HeaderButton& button;
+        const char* title;
+        juce::String tooltip;
+    };
+
+    // The constructor's parts, in the order it runs them.
+    void setUpHeaderButtons (std::initializer_list<HeaderControl> controls);
+    void setUpPresetControls();
+    void setUpHistoryControls();
+    void setUpPanels();
+    void setUpFocusOrder();
     void addKnob (const char* parameterId, const juce::String& captionText, KnobGroup& group);
     /** Attaches a knob to a parameter (anew, where it was attached to another), with the
         parameter's name as its title and its text as its value. */
@@ -169,6 +176,8 @@ private:
     void redo();
 
     EmberluneAudioProcessor& processorRef;
+    // What the preset controls show and do; the list's item IDs are the selector's.
+    PresetBrowser presets;
     HardwareLookAndFeel lookAndFeel;
     HeaderBar header;
     SpectrumDisplay spectrum;
@@ -199,8 +208,6 @@ private:
     // The last opener started (the preset folder, the manual), watched for a failure to
     // tell in the dialog above; it goes before the dialog does.
     std::unique_ptr<FolderOpener::Started> opener;
-    // The name the save dialog last asked about replacing.
-    juce::String replaceAskedFor;
     // The selector's item as syncPresetBox last set it.
     int lastShownPresetId = 0;
     // Made last, so that the tips show above everything else.

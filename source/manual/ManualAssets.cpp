@@ -20,8 +20,9 @@
 // checks that a picture of the editor kept elsewhere (the README's) still shows it as it
 // is, and exits non-zero, saying how far it is off, when it does not.
 #include "editor/EmberluneAudioProcessorEditor.h"
+#include "presets/FactoryPresets.h"
+#include "processor/ControlDescriptions.h"
 #include "processor/EmberluneAudioProcessor.h"
-#include "processor/FactoryPresets.h"
 #include "processor/NoteValue.h"
 #include "processor/ParamIDs.h"
 #include "render/DemoSignal.h"
@@ -81,7 +82,7 @@ juce::var describeParameters (EmberluneAudioProcessor& p)
         entry->setProperty ("default", param->getText (param->getDefaultValue(), 0));
         entry->setProperty ("versionHint", param->getVersionHint());
         // What the control's tooltip says it does to the sound.
-        entry->setProperty ("description", EmberluneAudioProcessorEditor::describeControl (id));
+        entry->setProperty ("description", ControlDescriptions::describe (id));
         list.add (entry);
     }
 

@@ -6,6 +6,7 @@
 #include "ParameterLayout.h"
 
 #include "editor/EmberluneAudioProcessorEditor.h"
+#include "presets/UserPresetStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,8 @@ juce::AudioProcessor::BusesProperties EmberluneAudioProcessor::makeBuses()
 
 EmberluneAudioProcessor::EmberluneAudioProcessor()
     : juce::AudioProcessor (makeBuses()),
-      apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+      apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      presetStore (std::make_unique<UserPresetStore>())
 {
     mixValue           = apvts.getRawParameterValue (ParamIDs::mix);
     decayValue         = apvts.getRawParameterValue (ParamIDs::decay);

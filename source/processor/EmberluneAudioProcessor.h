@@ -1,18 +1,20 @@
 #pragma once
 
-#include "AbCompare.h"
 #include "AnalysisFifo.h"
-#include "EditHistory.h"
-#include "UserPresetStore.h"
 
 #include "dsp/Ducker.h"
 #include "dsp/LinearGlide.h"
 #include "dsp/ReverbEngine.h"
+#include "session/AbCompare.h"
+#include "session/EditHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
+
+class UserPresetStore;
 
 /** The plug-in: ducking gains from the dry input (or from the sidechain key while the
     host feeds one), then predelay (in milliseconds, or a note value at the host's
@@ -57,9 +59,13 @@ public:
     // (read from their folder only when the editor asks).
     EditHistory history { *this };
     AbCompare abCompare { *this, history };
-    UserPresetStore presetStore;
+    UserPresetStore& getPresetStore() noexcept { return *presetStore; }
 
 private:
+    // Known here by name only: what includes the processor needs none of the preset
+    // files' reading and writing.
+    std::unique_ptr<UserPresetStore> presetStore;
+
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* decayValue = nullptr;
     std::atomic<float>* dampingValue = nullptr;

@@ -3,11 +3,13 @@
 #include "DemoSignal.h"
 
 #include "editor/EmberluneAudioProcessorEditor.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetFileFormat.h"
+#include "presets/UserPresetStore.h"
 #include "processor/EmberluneAudioProcessor.h"
-#include "processor/FactoryPresets.h"
 #include "processor/NoteValue.h"
-#include "processor/UserPresetStore.h"
 #include "processor/ParamIDs.h"
+#include "text/Quoted.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -24,7 +26,8 @@ struct Failure
     juce::String message;
 };
 
-juce::String quoted (const juce::String& s) { return "'" + s + "'"; }
+/** Names and paths in the tool's messages are quoted as a shell quotes them. */
+constexpr juce::juce_wchar shellQuote = '\'';
 
 juce::String suggestion (const juce::String& word, const juce::StringArray& candidates)
 {
@@ -34,7 +37,7 @@ juce::String suggestion (const juce::String& word, const juce::StringArray& cand
 
     juce::StringArray shown;
     for (int i = 0; i < std::min (3, close.size()); ++i)
-        shown.add (quoted (close[i]));
+        shown.add (quoted (close[i], shellQuote));
     return "; did you mean " + shown.joinIntoString (" or ") + "?";
 }
 
@@ -46,16 +49,16 @@ juce::File resolve (const juce::String& path)
 void checkWritable (const juce::File& file, bool force, const juce::String& what)
 {
     if (file.isDirectory())
-        throw Failure { "cannot write " + what + " " + quoted (file.getFullPathName()) + ": it is a folder" };
+        throw Failure { "cannot write " + what + " " + quoted (file.getFullPathName(), shellQuote) + ": it is a folder" };
     if (file.exists() && ! force)
-        throw Failure { what + " " + quoted (file.getFullPathName()) + " already exists; use --force to overwrite it" };
+        throw Failure { what + " " + quoted (file.getFullPathName(), shellQuote) + " already exists; use --force to overwrite it" };
 
     const auto folder = file.getParentDirectory();
     if (! folder.isDirectory())
-        throw Failure { "cannot write " + what + " " + quoted (file.getFullPathName()) + ": folder "
-                        + quoted (folder.getFullPathName()) + " does not exist" };
+        throw Failure { "cannot write " + what + " " + quoted (file.getFullPathName(), shellQuote) + ": folder "
+                        + quoted (folder.getFullPathName(), shellQuote) + " does not exist" };
     if (! folder.hasWriteAccess() || (file.exists() && ! file.hasWriteAccess()))
-        throw Failure { "cannot write " + what + " " + quoted (file.getFullPathName()) + ": permission denied" };
+        throw Failure { "cannot write " + what + " " + quoted (file.getFullPathName(), shellQuote) + ": permission denied" };
 }
 
 juce::String dbText (double linear)
@@ -82,7 +85,7 @@ void applySetting (EmberluneAudioProcessor& p, const juce::String& id, const juc
         juce::StringArray ids;
         for (auto* known : ParamIDs::all)
             ids.add (known);
-        throw Failure { "unknown parameter ID " + quoted (id) + suggestion (id, ids) };
+        throw Failure { "unknown parameter ID " + quoted (id, shellQuote) + suggestion (id, ids) };
     }
 
     if (id == ParamIDs::duckEnabled || id == ParamIDs::predelaySync)
@@ -90,7 +93,7 @@ void applySetting (EmberluneAudioProcessor& p, const juce::String& id, const juc
         const auto t = text.trim().toLowerCase();
         const juce::StringArray on { "on", "true", "yes", "1" }, off { "off", "false", "no", "0" };
         if (! on.contains (t) && ! off.contains (t))
-            throw Failure { id + " expects on or off, got " + quoted (text) };
+            throw Failure { id + " expects on or off, got " + quoted (text, shellQuote) };
         param->setValueNotifyingHost (on.contains (t) ? 1.0f : 0.0f);
         return;
     }
@@ -99,7 +102,7 @@ void applySetting (EmberluneAudioProcessor& p, const juce::String& id, const juc
     {
         const auto index = NoteValue::indexOf (text.trim());
         if (index < 0)
-            throw Failure { "predelayNote expects a note value (" + noteValueList() + "), got " + quoted (text) };
+            throw Failure { "predelayNote expects a note value (" + noteValueList() + "), got " + quoted (text, shellQuote) };
         param->setValueNotifyingHost (param->convertTo0to1 ((float) index));
         return;
     }
@@ -109,7 +112,7 @@ void applySetting (EmberluneAudioProcessor& p, const juce::String& id, const juc
     char* end = nullptr;
     const auto value = std::strtod (utf8.c_str(), &end);
     if (end == utf8.c_str() || ! std::isfinite (value))
-        throw Failure { id + " expects a number, got " + quoted (text) };
+        throw Failure { id + " expects a number, got " + quoted (text, shellQuote) };
 
     const auto normalised = param->getValueForText (text);
     const auto& range = p.apvts.getParameterRange (id);
@@ -146,22 +149,22 @@ void applyPreset (EmberluneAudioProcessor& p, const RenderOptions& o)
 
         const auto* chosen = store.find (wanted);
         if (chosen == nullptr)
-            throw Failure { "unknown preset " + quoted (o.presetName) + suggestion (o.presetName, names)
-                            + " (your presets are read from " + quoted (store.getFolder().getFullPathName()) + ")" };
+            throw Failure { "unknown preset " + quoted (o.presetName, shellQuote) + suggestion (o.presetName, names)
+                            + " (your presets are read from " + quoted (store.getFolder().getFullPathName(), shellQuote) + ")" };
 
         if (! chosen->isUsable())
-            throw Failure { "the preset " + quoted (chosen->name) + " cannot be used: " + chosen->problem + " ("
-                            + quoted (chosen->file.getFullPathName()) + ")" };
+            throw Failure { "the preset " + quoted (chosen->name, shellQuote) + " cannot be used: " + chosen->problem + " ("
+                            + quoted (chosen->file.getFullPathName(), shellQuote) + ")" };
 
         applyUserPreset (p.apvts, *chosen);
     }
     else if (o.presetFile.isNotEmpty())
     {
         const auto file = resolve (o.presetFile);
-        const auto preset = UserPresetStore::readFile (file);
+        const auto preset = PresetFileFormat::read (file);
 
         if (! preset.isUsable())
-            throw Failure { "cannot use the preset file " + quoted (file.getFullPathName()) + ": " + preset.problem };
+            throw Failure { "cannot use the preset file " + quoted (file.getFullPathName(), shellQuote) + ": " + preset.problem };
 
         applyUserPreset (p.apvts, preset);
     }
@@ -178,28 +181,28 @@ void applySettings (EmberluneAudioProcessor& p, const RenderOptions& o, std::ost
 juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate, const juce::String& what = "input")
 {
     if (! file.existsAsFile())
-        throw Failure { "cannot read " + what + " " + quoted (file.getFullPathName()) + ": no such file" };
+        throw Failure { "cannot read " + what + " " + quoted (file.getFullPathName(), shellQuote) + ": no such file" };
 
     juce::FileInputStream probe (file);
     if (! probe.openedOk())
-        throw Failure { "cannot read " + quoted (file.getFullPathName()) + ": " + probe.getStatus().getErrorMessage() };
+        throw Failure { "cannot read " + quoted (file.getFullPathName(), shellQuote) + ": " + probe.getStatus().getErrorMessage() };
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr)
-        throw Failure { quoted (file.getFullPathName()) + " is not an audio file this tool reads (WAV, AIFF or FLAC)" };
+        throw Failure { quoted (file.getFullPathName(), shellQuote) + " is not an audio file this tool reads (WAV, AIFF or FLAC)" };
     if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw Failure { quoted (file.getFullPathName()) + " has " + juce::String (reader->numChannels)
+        throw Failure { quoted (file.getFullPathName(), shellQuote) + " has " + juce::String (reader->numChannels)
                         + " channels; only mono and stereo are supported" };
     if (reader->sampleRate <= 0.0 || reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max() / 2)
-        throw Failure { quoted (file.getFullPathName()) + " has an unusable sample rate or length" };
+        throw Failure { quoted (file.getFullPathName(), shellQuote) + " has an unusable sample rate or length" };
 
     sampleRate = reader->sampleRate;
     juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
     if (! reader->read (&audio, 0, audio.getNumSamples(), 0, true, true))
-        throw Failure { "cannot read the audio in " + quoted (file.getFullPathName()) };
+        throw Failure { "cannot read the audio in " + quoted (file.getFullPathName(), shellQuote) };
     return audio;
 }
 
@@ -303,7 +306,7 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
         {
             const auto inputFile = resolve (o.inputPath);
             if (inputFile == outputFile)
-                throw Failure { "the output would overwrite the input " + quoted (inputFile.getFullPathName()) };
+                throw Failure { "the output would overwrite the input " + quoted (inputFile.getFullPathName(), shellQuote) };
             input = readInput (inputFile, sampleRate);
             sourceName = inputFile.getFileName();
         }
@@ -316,11 +319,11 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
         {
             const auto keyFile = resolve (o.keyPath);
             if (keyFile == outputFile)
-                throw Failure { "the output would overwrite the key " + quoted (keyFile.getFullPathName()) };
+                throw Failure { "the output would overwrite the key " + quoted (keyFile.getFullPathName(), shellQuote) };
             auto keyRate = 0.0;
             key = readInput (keyFile, keyRate, "key");
             if (keyRate != sampleRate)
-                throw Failure { "the key " + quoted (keyFile.getFullPathName()) + " runs at " + juce::String (keyRate, 0)
+                throw Failure { "the key " + quoted (keyFile.getFullPathName(), shellQuote) + " runs at " + juce::String (keyRate, 0)
                                 + " Hz but the input at " + juce::String (sampleRate, 0)
                                 + " Hz; give a key at the input's rate" };
             keyName = keyFile.getFileName();
@@ -380,7 +383,7 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
         {
             auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
             if (! stream->openedOk())
-                throw Failure { "cannot write output " + quoted (outputFile.getFullPathName()) + ": "
+                throw Failure { "cannot write output " + quoted (outputFile.getFullPathName(), shellQuote) + ": "
                                 + stream->getStatus().getErrorMessage() };
 
             juce::WavAudioFormat wav;
@@ -442,7 +445,7 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
 
             const juce::AudioBuffer<float> output (buffer.getArrayOfWritePointers(), 2, n);
             if (! writer->writeFromAudioSampleBuffer (output, 0, n))
-                throw Failure { "writing " + quoted (outputFile.getFullPathName()) + " failed (disk full?)" };
+                throw Failure { "writing " + quoted (outputFile.getFullPathName(), shellQuote) + " failed (disk full?)" };
 
             if (display != nullptr && (sinceTick += n) >= ticksEvery)
             {
@@ -471,14 +474,14 @@ int runRenderJob (const RenderOptions& o, std::ostream& out, std::ostream& err)
                 juce::FileOutputStream pngStream (snapshotTemp.getFile());
                 juce::PNGImageFormat png;
                 if (! pngStream.openedOk() || ! png.writeImageToStream (image, pngStream))
-                    throw Failure { "cannot write snapshot " + quoted (snapshotFile.getFullPathName()) };
+                    throw Failure { "cannot write snapshot " + quoted (snapshotFile.getFullPathName(), shellQuote) };
             }
             if (! snapshotTemp.overwriteTargetFileWithTemporary())
-                throw Failure { "cannot write snapshot " + quoted (snapshotFile.getFullPathName()) };
+                throw Failure { "cannot write snapshot " + quoted (snapshotFile.getFullPathName(), shellQuote) };
         }
 
         if (! temp.overwriteTargetFileWithTemporary())
-            throw Failure { "cannot write output " + quoted (outputFile.getFullPathName()) };
+            throw Failure { "cannot write output " + quoted (outputFile.getFullPathName(), shellQuote) };
 
         const auto inCount = (double) inputLength * input.getNumChannels();
         const auto outCount = (double) totalLength * 2.0;

@@ -1,6 +1,6 @@
 #include "TestHelpers.h"
 
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>

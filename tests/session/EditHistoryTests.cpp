@@ -1,81 +1,17 @@
-// Undo, redo and the A/B compare, as the host hears them: every edit made in the editor
-// is one step; each undo or redo reaches the host as one gesture per parameter it sets.
+// Undo and redo, as the host hears them: every edit made in the editor is one step; each
+// undo or redo reaches the host as one gesture per parameter it sets.
 
-#include "EditorFixture.h"
+#include "SessionTesting.h"
 #include "TemporaryDataHome.h"
-#include "TestHelpers.h"
 
-#include "processor/FactoryPresets.h"
+#include "presets/UserPresetStore.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 
-using namespace editor_testing;
-using namespace testing_helpers;
-
-namespace
-{
-std::vector<float> snapshot (EmberluneAudioProcessor& p)
-{
-    std::vector<float> values;
-    for (auto* param : p.getParameters())
-        values.push_back (param->getValue());
-    return values;
-}
-
-/** True when the host heard exactly one gesture (begin, changes, end, in that order)
-    on each of the named parameters and nothing on any other. */
-::testing::AssertionResult oneGestureEach (const GestureRecorder& host, const juce::StringArray& names)
-{
-    std::map<juce::String, int> state; // 0 before, 1 inside, 2 after
-    for (const auto& e : host.events)
-    {
-        const auto kind = e.upToFirstOccurrenceOf (" ", false, false);
-        const auto name = e.fromFirstOccurrenceOf (" ", false, false);
-        if (! names.contains (name))
-            return ::testing::AssertionFailure() << "heard " << e << " in " << host.heard();
-
-        auto& s = state[name];
-        const auto ok = (kind == "begin" && s == 0) || (kind == "set" && s == 1) || (kind == "end" && s == 1);
-        if (! ok)
-            return ::testing::AssertionFailure() << "out of turn: " << e << " in " << host.heard();
-        s = kind == "begin" ? 1 : kind == "end" ? 2 : s;
-    }
-
-    for (const auto& name : names)
-        if (state[name] != 2)
-            return ::testing::AssertionFailure() << "no whole gesture on " << name << " in " << host.heard();
-
-    return ::testing::AssertionSuccess();
-}
-
-/** The IDs of the parameters whose values differ between two snapshots. */
-juce::StringArray changed (EmberluneAudioProcessor& p, const std::vector<float>& a, const std::vector<float>& b)
-{
-    juce::StringArray ids;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            ids.add (dynamic_cast<juce::RangedAudioParameter*> (p.getParameters()[(int) i])->getParameterID());
-    return ids;
-}
-
-/** Sets a parameter as host automation does: no gesture. */
-void automate (EmberluneAudioProcessor& p, const char* id, float plain)
-{
-    setParam (p, id, plain);
-}
-
-struct EditedEditor
-{
-    EditedEditor() { e = openEditor (p); }
-
-    EmberluneAudioProcessor p;
-    std::unique_ptr<Editor> e;
-};
-} // namespace
+using namespace session_testing;
 
 // Each kind of edit the editor offers: one step, undone and redone as one gesture per
 // parameter it changed, and to the exact values on either side.
@@ -108,13 +44,13 @@ TEST (EditHistory, EveryEditorEditIsOneStepAndUndoesAsOneGesturePerParameter)
           {
               automate (p, ParamIDs::decay, 7.77f);
               automate (p, ParamIDs::highCut, 3333.0f);
-              ASSERT_TRUE (p.presetStore.save ("Mine", p.apvts, true).ok());
+              ASSERT_TRUE (p.getPresetStore().save ("Mine", p.apvts, true).ok());
               automate (p, ParamIDs::decay, 1.0f);
               automate (p, ParamIDs::highCut, 12000.0f);
               automate (p, ParamIDs::duckAttack, 55.0f);
               e.refreshPresetList();
           },
-          [] (auto&, Editor& e) { e.getPresetBox().setSelectedId (Editor::firstUserPresetId, juce::sendNotificationSync); } },
+          [] (auto&, Editor& e) { e.getPresetBox().setSelectedId (PresetBrowser::firstUserPresetId, juce::sendNotificationSync); } },
         { "an A/B switch", [] (auto& p, Editor& e)
           {
               e.getCompareButton().press();
@@ -306,84 +242,4 @@ TEST (EditHistory, AnOuterStepKeepsTheReplayOfAStepInside)
     ASSERT_TRUE (p.history.undo());
     EXPECT_EQ (p.abCompare.getShownSlot(), AbCompare::Slot::b);
     EXPECT_EQ (getParam (p, ParamIDs::mix), 77.0f);
-}
-
-TEST (AbCompare, SwitchingMovesEveryParameterAsOneStepAndCopyingChangesNothingHeard)
-{
-    EditedEditor t;
-    auto& p = t.p;
-    auto& e = *t.e;
-    auto& ab = p.abCompare;
-    const auto settingsA = snapshot (p);
-
-    // The first switch finds B as a copy of A: nothing moves.
-    {
-        GestureRecorder host (p);
-        e.getCompareButton().press();
-        EXPECT_TRUE (host.events.isEmpty()) << host.heard();
-    }
-    EXPECT_EQ (ab.getShownSlot(), AbCompare::Slot::b);
-    EXPECT_EQ (snapshot (p), settingsA);
-
-    // B is edited in the editor: the mix, the switch and a sound parameter.
-    knobFor (e, "Mix", e.getReverbKnobs()).step (40.0);
-    e.getDuckSwitch().setToggleState (false, juce::sendNotificationSync);
-    knobFor (e, "Decay", e.getReverbKnobs()).step (5.0);
-    const auto settingsB = snapshot (p);
-    const auto ids = changed (p, settingsA, settingsB);
-    ASSERT_EQ (ids, (juce::StringArray { ParamIDs::mix, ParamIDs::decay, ParamIDs::duckEnabled }));
-
-    const auto steps = p.history.getNumUndoSteps();
-    {
-        GestureRecorder host (p);
-        e.getCompareButton().press();
-        EXPECT_TRUE (oneGestureEach (host, ids)) << "switch to A";
-    }
-    EXPECT_EQ (snapshot (p), settingsA);
-    EXPECT_EQ (ab.getShownSlot(), AbCompare::Slot::a);
-    EXPECT_EQ (p.history.getNumUndoSteps(), steps + 1);
-    EXPECT_EQ (p.history.getUndoName(), "Switch to A");
-    e.tick();
-    EXPECT_EQ (e.getCompareButton().getShownSlot(), 0);
-    EXPECT_EQ (e.getCopyButton().getTitle(), "Copy A to B");
-
-    // Undo goes back to B, with what B held; redo comes to A again.
-    ASSERT_TRUE (p.history.undo());
-    EXPECT_EQ (snapshot (p), settingsB);
-    EXPECT_EQ (ab.getShownSlot(), AbCompare::Slot::b);
-    ASSERT_TRUE (p.history.redo());
-    EXPECT_EQ (snapshot (p), settingsA);
-    EXPECT_EQ (ab.getShownSlot(), AbCompare::Slot::a);
-
-    // Copying A into B: switching then changes nothing, and still shows B.
-    e.getCopyButton().press();
-    EXPECT_FALSE (ab.slotsDiffer());
-    {
-        GestureRecorder host (p);
-        e.getCompareButton().press();
-        EXPECT_TRUE (host.events.isEmpty()) << host.heard();
-    }
-    EXPECT_EQ (ab.getShownSlot(), AbCompare::Slot::b);
-    EXPECT_EQ (snapshot (p), settingsA);
-}
-
-// The slots are never saved: the state an instance saves after comparing equals, byte
-// for byte, the state of a fresh instance set to the same values, so saved projects and
-// older versions read it as ever.
-TEST (AbCompare, TheSavedStateHoldsOnlyTheParameters)
-{
-    EditedEditor t;
-    auto& p = t.p;
-    t.e->getCompareButton().press();
-    knobFor (*t.e, "Damping", t.e->getReverbKnobs()).step (20.0);
-    t.e->getCompareButton().press();
-    t.e->getCompareButton().press(); // showing B, with A kept aside
-
-    juce::MemoryBlock compared, fresh;
-    p.getStateInformation (compared);
-
-    EmberluneAudioProcessor q;
-    automate (q, ParamIDs::damping, getParam (p, ParamIDs::damping));
-    q.getStateInformation (fresh);
-    EXPECT_EQ (compared, fresh);
 }

@@ -1,6 +1,6 @@
 #include "FactoryPresets.h"
 
-#include "ParamIDs.h"
+#include "processor/ParamIDs.h"
 
 #include <cmath>
 

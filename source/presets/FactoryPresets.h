@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParamIDs.h"
+#include "processor/ParamIDs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
