@@ -80,4 +80,14 @@ inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
         && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
         && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
 }
+
+/** Whether any pixel in the area is brighter than the threshold. */
+inline bool hasBrightPixel (const juce::Image& image, juce::Rectangle<int> area, float threshold = 0.6f)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (brightness (image.getPixelAt (x, y)) > threshold)
+                return true;
+    return false;
+}
 } // namespace editor_testing

@@ -3,7 +3,9 @@
 #include "TestHelpers.h"
 
 #include "editor/EmberluneAudioProcessorEditor.h"
+#include "editor/HardwareLookAndFeel.h"
 #include "editor/Palette.h"
+#include "editor/SectionPanel.h"
 #include "presets/FactoryPresets.h"
 #include "processor/ParamIDs.h"
 
@@ -367,4 +369,54 @@ TEST (EditorWindow, Render)
     const auto panel = e->getPresetDialog().getPanelBounds();
     EXPECT_TRUE (e->getLocalBounds().reduced (100).contains (panel));
     EXPECT_LT (brightness (image.getPixelAt (5, 100)), brightness (Palette::background) + 0.01f) << "the editor behind is dimmed";
+}
+
+TEST (EditorRenders, FourPanelsWithControls)
+{
+    HardwareLookAndFeel lnf;
+    juce::Component canvas;
+    canvas.setBounds (0, 0, 720, 200);
+
+    juce::OwnedArray<SectionPanel> panels;
+    juce::OwnedArray<juce::Slider> knobs;
+    const char* titles[] { "Reverb", "Modulation", "Tone", "Ducking" };
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* panel = panels.add (new SectionPanel (titles[i], i == 3));
+        canvas.addAndMakeVisible (panel);
+        panel->setBounds (8 + i * 178, 8, 170, 184);
+
+        for (int k = 0; k < 2; ++k)
+        {
+            auto* knob = knobs.add (new juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow));
+            knob->setRange (0.0, 100.0, 1.0);
+            knob->setValue (k == 0 ? 25.0 * (i + 1) : 0.0, juce::dontSendNotification);
+            knob->setTextValueSuffix (" %");
+            canvas.addAndMakeVisible (knob);
+            knob->setBounds (panel->getX() + 8 + k * 80, panel->getY() + 60, 74, 96);
+        }
+    }
+
+    juce::ToggleButton duckSwitch ("Ducking");
+    duckSwitch.setToggleState (true, juce::dontSendNotification);
+    canvas.addAndMakeVisible (duckSwitch);
+    duckSwitch.setBounds (panels[3]->getSwitchBounds() + panels[3]->getPosition());
+
+    juce::ComboBox presets;
+    presets.addItem ("Vocal Plate", 1);
+    presets.setSelectedId (1, juce::dontSendNotification);
+    canvas.addAndMakeVisible (presets);
+    presets.setBounds (196, 40, 150, 22);
+
+    // As in the editor: the look and feel goes on once every child exists, so that the
+    // value boxes are made by it.
+    canvas.setLookAndFeel (&lnf);
+    const auto image = render (canvas);
+    savePng (image, "panels");
+
+    // The lit LED of the ducking switch sits on the Ducking panel's title strip.
+    const auto led = image.getPixelAt (panels[3]->getX() + 15, panels[3]->getY() + 12);
+    EXPECT_GT (led.getRed(), 200) << led.toDisplayString (true);
+
+    canvas.setLookAndFeel (nullptr);
 }
