@@ -5,7 +5,7 @@
 // the window paints them (one pass, clipped to those areas).
 #include "editor/EmberluneAudioProcessorEditor.h"
 #include "dsp/PowerSpectrum.h"
-#include "editor/SpectrumDisplay.h"
+#include "editor/spectrum/SpectrumDisplay.h"
 #include "processor/EmberluneAudioProcessor.h"
 
 #include <benchmark/benchmark.h>

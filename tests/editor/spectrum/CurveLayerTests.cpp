@@ -4,7 +4,7 @@
 
 #include "EditorTestHelpers.h"
 
-#include "editor/CurveLayer.h"
+#include "editor/spectrum/CurveLayer.h"
 #include "editor/Palette.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "TestHelpers.h"
 
 #include "editor/Palette.h"
-#include "editor/SpectrumDisplay.h"
+#include "editor/spectrum/SpectrumDisplay.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>

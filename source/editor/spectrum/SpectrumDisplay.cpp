@@ -1,11 +1,11 @@
-#include "SpectrumDisplay.h"
-#include "TextFit.h"
-#include "WindowVisibility.h"
+#include "editor/spectrum/SpectrumDisplay.h"
+#include "editor/TextFit.h"
+#include "editor/WindowVisibility.h"
 
-#include "CurveLayer.h"
-#include "HardwareLookAndFeel.h"
-#include "JuceCompat.h"
-#include "Palette.h"
+#include "editor/spectrum/CurveLayer.h"
+#include "editor/HardwareLookAndFeel.h"
+#include "editor/JuceCompat.h"
+#include "editor/Palette.h"
 
 #include "processor/ParamIDs.h"
 

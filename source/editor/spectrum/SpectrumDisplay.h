@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/PowerSpectrum.h"
-#include "editor/CurveLayer.h"
+#include "editor/spectrum/CurveLayer.h"
 #include "editor/FramePacer.h"
 #include "processor/EmberluneAudioProcessor.h"
 

@@ -1,4 +1,4 @@
-#include "CurveLayer.h"
+#include "editor/spectrum/CurveLayer.h"
 
 #include <algorithm>
 #include <array>
