@@ -512,10 +512,10 @@ CurveLayer::Curves SpectrumDisplay::layerCurves (const std::vector<juce::Point<f
                                                  const std::vector<juce::PixelARGB>& rows, float scale)
 {
     CurveLayer::Curves curves;
-    curves.back = &wet;
+    curves.back = wet;
     curves.backLine = { wetLineColour.getPixelARGB(), wetLineWidth * scale };
-    curves.front = &ducked;
-    curves.fillRows = &rows;
+    curves.front = ducked;
+    curves.fillRows = rows;
     curves.glow = { glowColour.getPixelARGB(), glowWidth * scale };
     curves.line = { duckedLineColour.getPixelARGB(), duckedLineWidth * scale };
     return curves;
