@@ -5,7 +5,7 @@
 // the window paints them (one pass, clipped to those areas).
 #include "editor/EmberluneAudioProcessorEditor.h"
 #include "dsp/PowerSpectrum.h"
-#include "editor/SpectrumDisplay.h"
+#include "editor/spectrum/SpectrumDisplay.h"
 #include "processor/EmberluneAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -123,7 +123,7 @@ void spectrumFrame (benchmark::State& state)
     the framework's transform squared, which the display used before. */
 void spectrumTransform (benchmark::State& state)
 {
-    constexpr int order = SpectrumDisplay::fftOrder, n = 1 << order;
+    constexpr int order = SpectrumAnalyser::fftOrder, n = 1 << order;
     std::mt19937 rng (3);
     std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
     std::vector<float> input (n), data (2 * n), power (n / 2);

@@ -4,7 +4,7 @@
 // repetition, the ratio of ours to the peer measured in that same repetition.
 #include "dsp/PlateReverb.h"
 #include "dsp/ReverbEngine.h"
-#include "editor/SpectrumDisplay.h"
+#include "editor/spectrum/SpectrumDisplay.h"
 #include "processor/EmberluneAudioProcessor.h"
 
 #include <benchmark/benchmark.h>

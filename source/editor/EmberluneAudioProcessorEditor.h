@@ -11,7 +11,7 @@
 #include "PresetDialog.h"
 #include "PresetSelector.h"
 #include "SectionPanel.h"
-#include "SpectrumDisplay.h"
+#include "editor/spectrum/SpectrumDisplay.h"
 #include "SwitchButton.h"
 
 #include "presets/PresetBrowser.h"

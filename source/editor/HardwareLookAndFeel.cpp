@@ -257,7 +257,7 @@ void HardwareLookAndFeel::drawLedSegment (juce::Graphics& g, juce::Rectangle<flo
         return;
 
     g.setColour (colour.withAlpha (intensity * 0.2f));
-    g.fillRoundedRectangle (area.expanded (1.5f), 2.0f);
+    g.fillRoundedRectangle (area.expanded (ledGlowWidth), 2.0f);
 
     setLinearGradient (g, colour.brighter (0.4f).withAlpha (intensity), area.getX(), area.getY(),
                        colour.withAlpha (intensity), area.getX(), area.getBottom());

@@ -38,8 +38,10 @@ public:
     static void fillPanelFace (juce::Graphics&, juce::Rectangle<float> area);
     /** Inner shadow and edge highlights of a rectangle sunk into the panel. */
     static void drawInsetEdges (juce::Graphics&, juce::Rectangle<float> area);
-    /** One LED cell of a meter, lit by intensity (0 dark, 1 fully lit). */
+    /** One LED cell of a meter, lit by intensity (0 dark, 1 fully lit), with a glow
+        reaching `ledGlowWidth` beyond the cell. */
     static void drawLedSegment (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour, float intensity);
+    static constexpr float ledGlowWidth = 1.5f;
     /** A knob's body and cap with their drop shadow. */
     static void drawKnobBody (juce::Graphics&, juce::Rectangle<float> area, bool hovered);
 };

@@ -4,7 +4,7 @@
 #include "TestHelpers.h"
 
 #include "editor/EmberluneAudioProcessorEditor.h"
-#include "editor/SpectrumDisplay.h"
+#include "editor/spectrum/SpectrumDisplay.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "EditorTestHelpers.h"
 #include "TestHelpers.h"
 
-#include "editor/SpectrumDisplay.h"
+#include "editor/spectrum/SpectrumDisplay.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>

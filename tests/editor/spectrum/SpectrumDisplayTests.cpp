@@ -1,46 +1,33 @@
+// The spectrum display as a whole: fed by a real processor, driven frame by frame, painted
+// headless; its parts have tests of their own beside these.
+
 #include "EditorTestHelpers.h"
 #include "TestHelpers.h"
+#include "editor/spectrum/SpectrumSignals.h"
 
 #include "editor/Palette.h"
-#include "editor/SpectrumDisplay.h"
+#include "editor/spectrum/SpectrumDisplay.h"
 #include "processor/ParamIDs.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <random>
 #include <thread>
 
 using namespace editor_testing;
 using namespace testing_helpers;
-using Stream = SpectrumDisplay::Stream;
+using Stream = SpectrumAnalyser::Stream;
 
 namespace
 {
-/** Writes samples into the analysis FIFO as the audio thread does. */
+/** Writes samples into the processor's analysis FIFO as its audio thread does. */
 void feed (EmberluneAudioProcessor& p, const std::vector<float>& wet, const std::vector<float>& ducked)
 {
-    auto& f = p.analysisFifo;
-    const auto n = std::min ((int) wet.size(), f.fifo.getFreeSpace());
-    const auto scope = f.fifo.write (n);
-    std::copy_n (wet.data(), scope.blockSize1, f.wetSamples.data() + scope.startIndex1);
-    std::copy_n (ducked.data(), scope.blockSize1, f.duckedSamples.data() + scope.startIndex1);
-    std::copy_n (wet.data() + scope.blockSize1, scope.blockSize2, f.wetSamples.data() + scope.startIndex2);
-    std::copy_n (ducked.data() + scope.blockSize1, scope.blockSize2, f.duckedSamples.data() + scope.startIndex2);
+    spectrum_signals::feed (p.analysisFifo, wet, ducked);
 }
 
-std::vector<float> sine (int n, double hz, double rate, double& phase, float amplitude = 1.0f)
-{
-    std::vector<float> out ((size_t) n);
-    for (auto& s : out)
-    {
-        s = amplitude * (float) std::sin (phase);
-        phase += 2.0 * juce::MathConstants<double>::pi * hz / rate;
-    }
-    return out;
-}
-
-constexpr double binHz48k = 48000.0 / 4096.0;
+using spectrum_signals::binHz48k;
+using spectrum_signals::sine;
 } // namespace
 
 TEST (SpectrumDisplay, FlagsTheProcessorOnlyWhileItExists)
@@ -54,114 +41,13 @@ TEST (SpectrumDisplay, FlagsTheProcessorOnlyWhileItExists)
     EXPECT_FALSE (p.analysisWanted.load());
 }
 
-TEST (SpectrumDisplay, SineOnABinReadsZeroDecibels)
-{
-    // The processor is not prepared: a sample rate of 0 is taken as 48 kHz.
-    EmberluneAudioProcessor p;
-    ASSERT_EQ (p.getSampleRate(), 0.0);
-    SpectrumDisplay display (p);
-
-    const auto hz = 100 * binHz48k;
-    double phase = 0.0;
-    for (int tick = 0; tick < 60; ++tick)
-    {
-        const auto s = sine (4096, hz, 48000.0, phase);
-        feed (p, s, std::vector<float> (4096, 0.0f));
-        display.tick();
-    }
-
-    const auto& power = display.getPower (Stream::wet);
-    EXPECT_NEAR (power[100], 1.0f, 1.0e-3f);
-    EXPECT_NEAR (power[101], 0.25f, 1.0e-3f); // the Hann window's neighbouring bin
-    EXPECT_LT (display.getPower (Stream::ducked)[100], 1.0e-12f);
-
-    // A band narrower than a bin interpolates: a quarter of the way to the next bin.
-    const auto quarter = (float) (100.25 * binHz48k);
-    EXPECT_NEAR (display.bandLevelDb (Stream::wet, quarter - 1.0f, quarter + 1.0f), 10.0f * std::log10 (0.8125f), 0.02f);
-    EXPECT_NEAR (display.bandLevelDb (Stream::wet, (float) hz - 0.5f, (float) hz + 0.5f), 0.0f, 0.01f);
-
-    // A band over several bins averages them: bins 99, 100 and 101.
-    EXPECT_NEAR (display.bandLevelDb (Stream::wet, (float) (98.6 * binHz48k), (float) (101.4 * binHz48k)),
-                 10.0f * std::log10 (0.5f), 0.02f);
-    EXPECT_EQ (display.bandLevelDb (Stream::ducked, 1000.0f, 2000.0f), -96.0f);
-}
-
-TEST (SpectrumDisplay, BinZeroNeverEntersACurve)
-{
-    EmberluneAudioProcessor p;
-    SpectrumDisplay display (p);
-
-    // A DC level of 0.5 puts power 1 in bin 0 and 0.25 in bin 1 (Hann leakage).
-    for (int tick = 0; tick < 60; ++tick)
-    {
-        feed (p, std::vector<float> (4096, 0.5f), std::vector<float> (4096, 0.5f));
-        display.tick();
-    }
-    ASSERT_NEAR (display.getPower (Stream::wet)[0], 1.0f, 1.0e-3f);
-
-    EXPECT_NEAR (display.bandLevelDb (Stream::wet, 0.1f, 2.0f), 20.0f * std::log10 (0.5f), 0.02f);
-    EXPECT_NEAR (display.bandLevelDb (Stream::wet, 0.0f, (float) (3.0 * binHz48k)), 10.0f * std::log10 (0.25f / 3.0f), 0.05f);
-}
-
-TEST (SpectrumDisplay, SpectraDecayWithoutNewSamples)
-{
-    EmberluneAudioProcessor p;
-    SpectrumDisplay display (p);
-
-    double phase = 0.0;
-    const auto hz = 200 * binHz48k;
-    for (int tick = 0; tick < 40; ++tick)
-    {
-        const auto s = sine (4096, hz, 48000.0, phase, 0.5f);
-        feed (p, s, s);
-        display.tick();
-    }
-
-    auto level = [&] (Stream s) { return display.bandLevelDb (s, (float) hz - 1.0f, (float) hz + 1.0f); };
-    auto wet = level (Stream::wet), ducked = level (Stream::ducked);
-
-    for (int tick = 0; tick < 10; ++tick)
-    {
-        display.tick();
-        EXPECT_NEAR (level (Stream::wet), wet - 1.2494f, 0.001f);
-        EXPECT_NEAR (level (Stream::ducked), ducked - 1.2494f, 0.001f);
-        wet = level (Stream::wet);
-        ducked = level (Stream::ducked);
-    }
-}
-
-TEST (SpectrumDisplay, OnlyTheLast4096WaitingSamplesReachTheTransform)
-{
-    for (bool toneLast : { false, true })
-    {
-        EmberluneAudioProcessor p;
-        SpectrumDisplay display (p);
-
-        double phase = 0.0;
-        const auto tone = sine (6000, 100 * binHz48k, 48000.0, phase);
-        const std::vector<float> silence (4096, 0.0f);
-
-        // 10096 samples wait: three read transactions in one tick.
-        feed (p, toneLast ? std::vector<float> (6000, 0.0f) : tone, toneLast ? std::vector<float> (6000, 0.0f) : tone);
-        feed (p, toneLast ? std::vector<float> (tone.end() - 4096, tone.end()) : silence,
-                 toneLast ? std::vector<float> (tone.end() - 4096, tone.end()) : silence);
-        display.tick();
-
-        EXPECT_EQ (p.analysisFifo.fifo.getNumReady(), 0);
-        const auto peak = display.getPower (Stream::wet)[100];
-        if (toneLast)
-            EXPECT_NEAR (peak, 0.25f, 1.0e-3f); // one analysis, smoothed in by a quarter
-        else
-            EXPECT_EQ (peak, 0.0f);
-    }
-}
-
 TEST (SpectrumDisplay, UsesTheProcessorsSampleRate)
 {
     EmberluneAudioProcessor p;
     p.setRateAndBufferSizeDetails (96000.0, 512); // what a host does before preparing
     p.prepareToPlay (96000.0, 512);
     SpectrumDisplay display (p);
+    display.setBounds (0, 0, 704, 260);
 
     double phase = 0.0;
     const auto hz = 100 * 96000.0 / 4096.0;
@@ -171,7 +57,15 @@ TEST (SpectrumDisplay, UsesTheProcessorsSampleRate)
         feed (p, s, s);
         display.tick();
     }
-    EXPECT_NEAR (display.bandLevelDb (Stream::wet, (float) hz - 1.0f, (float) hz + 1.0f), 0.0f, 0.02f);
+    EXPECT_NEAR (display.getAnalyser().bandLevelDb (Stream::wet, (float) hz - 1.0f, (float) hz + 1.0f, p.getSampleRate()), 0.0f, 0.02f);
+
+    // The curve peaks where the tone's frequency is on the plot, not an octave below,
+    // where the bin would lie at 48 kHz.
+    const auto& wet = display.getPlot().getShownCurve (Stream::wet);
+    ASSERT_FALSE (wet.empty());
+    const auto plot = SpectrumDisplay::computeLayout (display.getLocalBounds().toFloat()).plot;
+    const auto peak = plot.getX() + SpectrumPlot::pointSpacing * (float) (std::min_element (wet.begin(), wet.end()) - wet.begin());
+    EXPECT_NEAR (peak, SpectrumPlot::xForFrequency ((float) hz, plot), SpectrumPlot::pointSpacing);
 }
 
 TEST (SpectrumDisplay, MetersRiseAtOnceFallAndHold)
@@ -182,56 +76,56 @@ TEST (SpectrumDisplay, MetersRiseAtOnceFallAndHold)
 
     // At rest the ducking meter reads no ducking, without a minus sign, and so does
     // ducking too small to show.
-    EXPECT_EQ (display.duckingValueText(), "0.0 dB");
+    EXPECT_EQ (display.getDuckingMeter().readingText(), "0.0 dB");
     p.duckingDb = 0.04f;
     feed (p, block, block);
     display.tick();
-    EXPECT_EQ (display.duckingValueText(), "0.0 dB");
+    EXPECT_EQ (display.getDuckingMeter().readingText(), "0.0 dB");
 
     // The ducking meter follows the processor only while samples arrive.
     p.duckingDb = 10.0f;
     feed (p, block, block);
     display.tick();
-    EXPECT_EQ (display.getDuckMeterDb(), 10.0f);
-    EXPECT_EQ (display.duckingValueText(), "-10.0 dB");
+    EXPECT_EQ (display.getDuckingMeter().getLevelDb(), 10.0f);
+    EXPECT_EQ (display.getDuckingMeter().readingText(), "-10.0 dB");
 
     p.duckingDb = 0.0f;
     for (int tick = 1; tick <= 3; ++tick)
     {
         feed (p, block, block);
         display.tick();
-        EXPECT_FLOAT_EQ (display.getDuckMeterDb(), 10.0f - 1.5f * (float) tick);
+        EXPECT_FLOAT_EQ (display.getDuckingMeter().getLevelDb(), 10.0f - 1.5f * (float) tick);
     }
 
     p.duckingDb = 20.0f;
     display.tick(); // nothing arrived: the target is 0
-    EXPECT_FLOAT_EQ (display.getDuckMeterDb(), 10.0f - 1.5f * 4.0f);
+    EXPECT_FLOAT_EQ (display.getDuckingMeter().getLevelDb(), 10.0f - 1.5f * 4.0f);
 
     // Input: rises at once, the reading is taken and reset, the hold stays 45 ticks.
     p.inputPeak = 0.5f;
     display.tick();
     EXPECT_EQ (p.inputPeak.load(), 0.0f);
     const auto peakDb = 20.0f * std::log10 (0.5f);
-    EXPECT_FLOAT_EQ (display.getInputLevelDb(), peakDb);
-    EXPECT_FLOAT_EQ (display.getInputHoldDb(), peakDb);
-    EXPECT_EQ (display.inputValueText(), "-6.0 dB");
+    EXPECT_FLOAT_EQ (display.getInputMeter().getLevelDb(), peakDb);
+    EXPECT_FLOAT_EQ (display.getInputMeter().getHoldDb(), peakDb);
+    EXPECT_EQ (display.getInputMeter().readingText(), "-6.0 dB");
 
     for (int tick = 1; tick <= 45; ++tick)
     {
         display.tick();
-        EXPECT_FLOAT_EQ (display.getInputLevelDb(), peakDb - 1.5f * (float) tick);
-        EXPECT_FLOAT_EQ (display.getInputHoldDb(), peakDb) << tick;
+        EXPECT_FLOAT_EQ (display.getInputMeter().getLevelDb(), peakDb - 1.5f * (float) tick);
+        EXPECT_FLOAT_EQ (display.getInputMeter().getHoldDb(), peakDb) << tick;
     }
 
     display.tick();
-    EXPECT_FLOAT_EQ (display.getInputHoldDb(), peakDb - 1.5f * 46.0f);
+    EXPECT_FLOAT_EQ (display.getInputMeter().getHoldDb(), peakDb - 1.5f * 46.0f);
     display.tick();
-    EXPECT_FLOAT_EQ (display.getInputHoldDb(), display.getInputLevelDb());
+    EXPECT_FLOAT_EQ (display.getInputMeter().getHoldDb(), display.getInputMeter().getLevelDb());
 
     for (int tick = 0; tick < 20; ++tick)
         display.tick();
-    EXPECT_LE (display.getInputHoldDb(), -60.0f);
-    EXPECT_EQ (display.inputValueText(), "-");
+    EXPECT_LE (display.getInputMeter().getHoldDb(), -60.0f);
+    EXPECT_EQ (display.getInputMeter().readingText(), "-");
 }
 
 TEST (SpectrumDisplay, AnIdleDisplayStopsRepaintingUntilSomethingMoves)
@@ -293,21 +187,14 @@ TEST (SpectrumDisplay, LayoutOfTheOpeningSize)
     EXPECT_EQ (l.duckingArea, juce::Rectangle<float> (640, 28, 56, 226));
     EXPECT_EQ (l.scaleArea, juce::Rectangle<float> (8, 28, 30, 226));
 
-    EXPECT_NEAR (SpectrumDisplay::xForFrequency (100.0f, l.plot), 163.8f, 0.05f);
-    EXPECT_NEAR (SpectrumDisplay::xForFrequency (1000.0f, l.plot), 343.8f, 0.05f);
-    EXPECT_NEAR (SpectrumDisplay::xForFrequency (10000.0f, l.plot), 523.8f, 0.05f);
-    EXPECT_NEAR (SpectrumDisplay::frequencyForX (l.plot.getRight(), l.plot), 20000.0f, 0.5f);
-    EXPECT_EQ (SpectrumDisplay::yForDb (0.0f, l.plot), 28.0f);
-    EXPECT_EQ (SpectrumDisplay::yForDb (-120.0f, l.plot), 238.0f);
+    EXPECT_EQ (l.labelStrip, juce::Rectangle<float> (38, 238, 540, 16));
 
-    const auto m = SpectrumDisplay::meterGeometry (l.duckingArea);
-    EXPECT_EQ (m.bar, juce::Rectangle<float> (667, 46, 16, 188));
-    EXPECT_EQ (m.segments, juce::Rectangle<float> (670, 49, 10, 182));
-    const auto first = SpectrumDisplay::segmentBounds (m.segments, 0);
-    const auto second = SpectrumDisplay::segmentBounds (m.segments, 1);
-    EXPECT_NEAR (first.getHeight(), 5.67f, 0.01f);
-    EXPECT_NEAR (second.getY() - first.getY(), 7.67f, 0.01f);
-    EXPECT_NEAR (SpectrumDisplay::segmentBounds (m.segments, 23).getBottom(), m.segments.getBottom(), 0.01f);
+    // The meters sit where the layout puts them.
+    EmberluneAudioProcessor p;
+    SpectrumDisplay display (p);
+    display.setBounds (0, 0, 704, 260);
+    EXPECT_EQ (display.getInputMeter().getBounds(), l.inputArea.toNearestInt());
+    EXPECT_EQ (display.getDuckingMeter().getBounds(), l.duckingArea.toNearestInt());
 
     // Too small to hold anything: nothing negative.
     const auto tiny = SpectrumDisplay::computeLayout ({ 0.0f, 0.0f, 50.0f, 20.0f });
@@ -329,8 +216,8 @@ TEST (SpectrumDisplay, MetersOnThePaintedImage)
     display.tick();
 
     const auto l = SpectrumDisplay::computeLayout ({ 0.0f, 0.0f, 704.0f, 260.0f });
-    const auto input = SpectrumDisplay::meterGeometry (l.inputArea).segments;
-    const auto ducking = SpectrumDisplay::meterGeometry (l.duckingArea).segments;
+    const auto input = LevelMeter::geometry (l.inputArea).segments;
+    const auto ducking = LevelMeter::geometry (l.duckingArea).segments;
 
     auto centre = [] (const juce::Image& image, juce::Rectangle<float> r)
     {
@@ -339,15 +226,15 @@ TEST (SpectrumDisplay, MetersOnThePaintedImage)
 
     auto image = render (display);
     // Full-scale input: segments above the threshold lit orange, below it neutral.
-    EXPECT_TRUE (near (centre (image, SpectrumDisplay::segmentBounds (input, 5)), Palette::duckOrange, 30));
-    EXPECT_TRUE (near (centre (image, SpectrumDisplay::segmentBounds (input, 18)), Palette::meterNeutral, 30));
+    EXPECT_TRUE (near (centre (image, LevelMeter::segmentBounds (input, 5)), Palette::duckOrange, 30));
+    EXPECT_TRUE (near (centre (image, LevelMeter::segmentBounds (input, 18)), Palette::meterNeutral, 30));
     // 60 dB of reduction lights every ducking segment.
-    EXPECT_TRUE (near (centre (image, SpectrumDisplay::segmentBounds (ducking, 23)), Palette::duckOrange, 30));
+    EXPECT_TRUE (near (centre (image, LevelMeter::segmentBounds (ducking, 23)), Palette::duckOrange, 30));
 
     // Ducking off: the input meter is all neutral.
     setParam (p, ParamIDs::duckEnabled, 0.0f);
     image = render (display);
-    EXPECT_TRUE (near (centre (image, SpectrumDisplay::segmentBounds (input, 5)), Palette::meterNeutral, 30));
+    EXPECT_TRUE (near (centre (image, LevelMeter::segmentBounds (input, 5)), Palette::meterNeutral, 30));
 }
 
 TEST (SpectrumDisplay, DisplaysComeAndGoWhileTheAudioThreadRuns)
@@ -425,9 +312,9 @@ TEST (SpectrumDisplay, RenderOfDrumsThroughTheProcessor)
 
     // Both curves are on the plot and the ducked one lies under the other somewhere.
     const auto l = SpectrumDisplay::computeLayout ({ 0.0f, 0.0f, 704.0f, 260.0f });
-    EXPECT_GT (display.bandLevelDb (Stream::wet, 200.0f, 300.0f), -60.0f);
-    EXPECT_LT (display.bandLevelDb (Stream::ducked, 200.0f, 300.0f), display.bandLevelDb (Stream::wet, 200.0f, 300.0f));
-    EXPECT_GT (display.getDuckMeterDb(), 0.0f);
+    EXPECT_GT (display.getAnalyser().bandLevelDb (Stream::wet, 200.0f, 300.0f, p.getSampleRate()), -60.0f);
+    EXPECT_LT (display.getAnalyser().bandLevelDb (Stream::ducked, 200.0f, 300.0f, p.getSampleRate()), display.getAnalyser().bandLevelDb (Stream::wet, 200.0f, 300.0f, p.getSampleRate()));
+    EXPECT_GT (display.getDuckingMeter().getLevelDb(), 0.0f);
     bool blue = false;
     for (int y = (int) l.plot.getY(); y < (int) l.plot.getBottom() && ! blue; ++y)
         for (int x = (int) l.plot.getX(); x < (int) l.plot.getRight() && ! blue; ++x)
@@ -550,7 +437,7 @@ TEST (SpectrumDisplay, AFrameRepaintsOnlyWhatMovedAndThatIsEnough)
         for (const auto& area : inPlot)
             plotRepainted += (juce::int64) area.getWidth() * area.getHeight();
         auto top = (float) plot.getBottom();
-        for (const auto* curve : { &display.getShownCurve (Stream::wet), &display.getShownCurve (Stream::ducked) })
+        for (const auto* curve : { &display.getPlot().getShownCurve (Stream::wet), &display.getPlot().getShownCurve (Stream::ducked) })
             for (auto y : *curve)
                 top = std::min (top, y);
         belowTheTop += (juce::int64) plot.getWidth() * (plot.getBottom() - (int) top);
@@ -566,7 +453,7 @@ TEST (SpectrumDisplay, AFrameRepaintsOnlyWhatMovedAndThatIsEnough)
         // its colour: no channel of any pixel is more than two steps out.
         if (frame % 4 == 3)
         {
-            display.forgetCurveLayer();
+            display.getPlot().forgetCurveLayer();
             const auto afresh = render (display);
             EXPECT_LE (largestChannelDifference (shown, afresh), 2) << "frame " << frame;
             shown = afresh;
@@ -584,12 +471,12 @@ TEST (SpectrumDisplay, AFrameRepaintsOnlyWhatMovedAndThatIsEnough)
         feed (p, tone, tone);
         display.tick();
     }
-    const auto before = display.getPower (Stream::ducked);
+    const auto before = display.getAnalyser().getPower (Stream::ducked);
     const auto louder = sine (4096, 85.0 * binHz48k, 48000.0, phase, 0.102f);
     feed (p, louder, louder);
     repaints.areas.clear();
     display.tick();
-    EXPECT_NE (display.getPower (Stream::ducked), before);
+    EXPECT_NE (display.getAnalyser().getPower (Stream::ducked), before);
     for (const auto& area : repaints.areas)
         EXPECT_FALSE (area.intersects (plot)) << area.toString();
 }
@@ -618,44 +505,19 @@ TEST (SpectrumDisplay, IsOpaqueAndDrawsItsStillLayerOnceForASize)
     EXPECT_EQ (differingPixels (render (display), render (fresh)), 0);
 }
 
-TEST (FramePacer, KeepsItsRateOnEveryScreenAndStartsAgainAfterAPause)
+TEST (SpectrumDisplay, TheMetersArePartsOfItsPicture)
 {
-    // Blanks at the screen's rate, each a little early or late, for ten seconds: 30
-    // frames a second (on a screen slower than that, one on every blank), never two on
-    // one blank, and no gap longer than a frame and a blank.
-    struct Case { double screenHz; double expectedPerSecond; };
-    for (const auto& c : { Case { 60.0, 30.0 }, Case { 100.0, 30.0 }, Case { 144.0, 30.0 }, Case { 75.0, 30.0 },
-                           Case { 240.0, 30.0 }, Case { 30.0, 30.0 }, Case { 24.0, 24.0 } })
+    // A click on a meter is a click on the display, and a screen reader meets the
+    // display alone, described with its meters.
+    EmberluneAudioProcessor p;
+    SpectrumDisplay display (p);
+    display.setBounds (0, 0, 704, 260);
+    display.setVisible (true);
+    for (const auto* meter : { &display.getInputMeter(), &display.getDuckingMeter() })
     {
-        std::vector<double> frames;
-        double now = 1000.0;
-        FramePacer pacer (30.0, [&] { frames.push_back (now); });
-        std::mt19937 rng (3);
-        std::uniform_real_distribution<double> jitter (-0.3, 0.3);
-        const auto period = 1000.0 / c.screenHz;
-        for (int i = 0; i < (int) (10.0 * c.screenHz); ++i)
-        {
-            now = 1000.0 + period * i + jitter (rng);
-            pacer.blank (now);
-        }
-
-        EXPECT_NEAR ((double) frames.size(), 10.0 * c.expectedPerSecond, 1.0) << c.screenHz << " Hz";
-        double longest = 0.0;
-        for (size_t i = 1; i < frames.size(); ++i)
-            longest = std::max (longest, frames[i] - frames[i - 1]);
-        EXPECT_LE (longest, 1000.0 / 30.0 + period + 1.0) << c.screenHz << " Hz";
-        EXPECT_GT (frames.size(), 0u);
+        EXPECT_EQ (meter->getParentComponent(), &display);
+        EXPECT_EQ (display.getComponentAt (meter->getBounds().getCentre()), &display);
+        EXPECT_FALSE (meter->isAccessible());
     }
-
-    // A window hidden for a second and shown again: a frame at once, then the rate, not
-    // thirty frames in a row to catch up.
-    int count = 0;
-    FramePacer pacer (30.0, [&] { ++count; });
-    for (int i = 0; i < 60; ++i)
-        pacer.blank (i * 1000.0 / 60.0);
-    const auto before = count;
-    EXPECT_TRUE (pacer.blank (2000.0));
-    for (int i = 1; i <= 6; ++i)
-        pacer.blank (2000.0 + i * 1000.0 / 60.0);
-    EXPECT_EQ (count - before, 4);
+    EXPECT_TRUE (display.getDescription().contains ("meters"));
 }

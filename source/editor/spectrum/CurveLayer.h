@@ -20,6 +20,8 @@
 class CurveLayer
 {
 public:
+    using Points = std::vector<juce::Point<float>>;
+
     /** A line of the given colour (premultiplied) and width along a curve. */
     struct Line
     {
@@ -27,16 +29,19 @@ public:
         float width = 1.0f;
     };
 
+    /** What the layer shows. Points run left to right. The curves are drawn only while
+        both have points and there is a fill colour for every row of the layer; otherwise
+        the layer is the still layer alone. */
     struct Curves
     {
-        /** Points of the line drawn first, under everything else. */
-        const std::vector<juce::Point<float>>* back = nullptr;
+        /** The line drawn first, under everything else. */
+        Points back;
         Line backLine;
 
-        /** Points of the filled curve: the area under it down to the layer's foot takes
+        /** The filled curve: the area under it down to the layer's foot takes
             `fillRows[y]` in row y; then its two lines, the glow and the line. */
-        const std::vector<juce::Point<float>>* front = nullptr;
-        const std::vector<juce::PixelARGB>* fillRows = nullptr;
+        Points front;
+        std::vector<juce::PixelARGB> fillRows;
         Line glow, line;
     };
 

@@ -4,7 +4,7 @@
 
 #include "EditorTestHelpers.h"
 
-#include "editor/CurveLayer.h"
+#include "editor/spectrum/CurveLayer.h"
 #include "editor/Palette.h"
 
 #include <gtest/gtest.h>
@@ -116,10 +116,10 @@ struct Fixture
             fillRows.push_back (*reinterpret_cast<const juce::PixelARGB*> (rows.getPixelPointer (0, y)));
 
         CurveLayer::Curves curves;
-        curves.back = &back;
+        curves.back = back;
         curves.backLine = { backColour.getPixelARGB(), 1.2f };
-        curves.front = &front;
-        curves.fillRows = &fillRows;
+        curves.front = front;
+        curves.fillRows = fillRows;
         curves.glow = { glowColour.getPixelARGB(), 5.0f };
         curves.line = { lineColour.getPixelARGB(), 1.5f };
 
@@ -251,10 +251,10 @@ namespace
 CurveLayer::Curves curvesOf (const Fixture& f, const Points& back, const Points& front, const std::vector<juce::PixelARGB>& rows)
 {
     CurveLayer::Curves curves;
-    curves.back = &back;
+    curves.back = back;
     curves.backLine = { f.backColour.getPixelARGB(), 1.2f };
-    curves.front = &front;
-    curves.fillRows = &rows;
+    curves.front = front;
+    curves.fillRows = rows;
     curves.glow = { f.glowColour.getPixelARGB(), 5.0f };
     curves.line = { f.lineColour.getPixelARGB(), 1.5f };
     return curves;
@@ -368,4 +368,87 @@ TEST (CurveLayer, NothingMovedNothingToDrawAndNewLinesDrawEverything)
     wider.line.width = 3.0f;
     const auto all = CurveLayer::changedAreas (same, wider, f.width, f.height);
     EXPECT_TRUE (all.containsRectangle ({ f.width, f.height }));
+}
+
+TEST (CurveLayer, AColumnTakesEveryPointOfTheCurveWithinIt)
+{
+    // A curve level in row 5, three quarters of the way down it, but for a zigzag inside
+    // column 7 with a point every eighth of a pixel, between a quarter and three quarters
+    // down: every piece of it averages half way down, so the column's pixel in row 5 is
+    // half under the curve, however many points the column holds. (Taking only some of
+    // them would leave part of the column under a level piece instead.)
+    constexpr int width = 20, height = 10, column = 7, row = 5;
+    CurveLayer::Points curve;
+    for (int x = 0; x < column; x += 2)
+        curve.push_back ({ (float) x, (float) row + 0.75f });
+    for (int k = 0; k <= 8; ++k)
+        curve.push_back ({ (float) column + (float) k / 8.0f, (float) row + (k % 2 == 0 ? 0.25f : 0.75f) });
+    for (int x = column + 3; x <= width; x += 2)
+        curve.push_back ({ (float) x, (float) row + 0.75f });
+
+    // Lines of no colour, which leave every pixel as the fill leaves it.
+    const juce::PixelARGB clear (0, 0, 0, 0);
+    const auto fill = Palette::accent.withAlpha (0.45f).getPixelARGB();
+    CurveLayer::Curves curves;
+    curves.back = curve;
+    curves.backLine = { clear, 1.0f };
+    curves.front = curve;
+    curves.fillRows.assign ((size_t) height, fill);
+    curves.glow = { clear, 1.0f };
+    curves.line = { clear, 1.0f };
+
+    juce::Image still (juce::Image::RGB, width, height, false);
+    still.clear (still.getBounds(), Palette::screen);
+    juce::Image layer (juce::Image::RGB, width, height, false);
+    CurveLayer::render (layer, still, {}, curves, layer.getBounds());
+
+    const auto under = [&] (int level)
+    {
+        juce::PixelRGB pixel;
+        pixel.set (still.getPixelAt (0, 0).getPixelARGB());
+        pixel.blend (fill, (juce::uint32) level);
+        return juce::Colour (pixel.getNativeARGB());
+    };
+    EXPECT_EQ (layer.getPixelAt (column, row), under (128)); // half of 255, rounded
+    EXPECT_EQ (layer.getPixelAt (column - 3, row), under (64)); // a quarter, beside the zigzag
+    EXPECT_EQ (layer.getPixelAt (column, row - 1), still.getPixelAt (column, row - 1));
+}
+
+TEST (CurveLayer, DrawnInSmallAreasItIsTheWholeDrawing)
+{
+    // The layer drawn as a patchwork of areas from one row or column to a few, each
+    // starting anywhere: pixel for pixel the layer drawn whole, the rows at every area's
+    // edges included. Distances kept between columns and areas must not leak from one
+    // area into another.
+    Fixture f (300, 160, 2.0f, 21);
+    const auto whole = f.byTheLayer();
+
+    juce::RectangleList<int> patches;
+    std::mt19937 rng (8);
+    std::uniform_int_distribution<int> size (1, 9);
+    for (int y = 0; y < f.height;)
+    {
+        const auto h = std::min (size (rng), f.height - y);
+        for (int x = 0; x < f.width;)
+        {
+            const auto w = std::min (size (rng) * 7, f.width - x);
+            patches.addWithoutMerging ({ x, y, w, h });
+            x += w;
+        }
+        y += h;
+    }
+
+    CurveLayer::Curves curves;
+    curves.back = f.back;
+    curves.backLine = { f.backColour.getPixelARGB(), 1.2f };
+    curves.front = f.front;
+    curves.fillRows = f.fillRows;
+    curves.glow = { f.glowColour.getPixelARGB(), 5.0f };
+    curves.line = { f.lineColour.getPixelARGB(), 1.5f };
+    juce::Image layer (juce::Image::RGB, f.width, f.height, true);
+    CurveLayer::render (layer, f.still, {}, curves, patches);
+
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            ASSERT_EQ (layer.getPixelAt (x, y), whole.getPixelAt (x, y)) << x << "," << y;
 }

@@ -1,0 +1,605 @@
+#include "editor/spectrum/CurveLayer.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace
+{
+using Point = juce::Point<float>;
+using Points = CurveLayer::Points;
+using Floats = juce::dsp::SIMDRegister<float>;
+
+constexpr auto farAway = std::numeric_limits<float>::max();
+
+/** The index of the last point at or left of x, or 0 where there is none. */
+size_t lastAtOrLeftOf (const Points& points, float x)
+{
+    const auto it = std::upper_bound (points.begin(), points.end(), x, [] (float v, const Point& p) { return v < p.x; });
+    return it == points.begin() ? 0 : (size_t) (it - points.begin()) - 1;
+}
+
+/** The points a curve's stretch over [left, right] runs between: those within it and
+    one either side, as [first, end). */
+std::pair<size_t, size_t> pointsAround (const Points& points, float left, float right)
+{
+    const auto byX = [] (const Point& p, float x) { return p.x < x; };
+    const auto first = (size_t) (std::lower_bound (points.begin(), points.end(), left, byX) - points.begin());
+    const auto last = (size_t) (std::lower_bound (points.begin(), points.end(), right, byX) - points.begin());
+    return { first > 0 ? first - 1 : 0, std::min (last + 1, points.size()) };
+}
+
+juce::PixelRGB* pixelAt (const juce::Image::BitmapData& pixels, int x, int y) noexcept
+{
+    return reinterpret_cast<juce::PixelRGB*> (pixels.getPixelPointer (x, y));
+}
+
+forcedinline void blendInto (juce::PixelRGB& pixel, const juce::PixelARGB& colour, int level) noexcept
+{
+    // As the framework's fills do: a whole pixel takes the colour, a part of one the
+    // colour at that part.
+    if (level >= 255)
+        pixel.blend (colour);
+    else if (level > 0)
+        pixel.blend (colour, (juce::uint32) level);
+}
+
+forcedinline int levelOf (float coverage) noexcept
+{
+    return (int) (juce::jlimit (0.0f, 1.0f, coverage) * 255.0f + 0.5f);
+}
+
+/** How far from a curve a line of this width touches pixels: half its width, and the
+    anti-aliasing pixel beyond. */
+float reachOf (const CurveLayer::Line& line) noexcept
+{
+    return 0.5f * line.width + 0.5f;
+}
+
+//==============================================================================
+/** The lines along one curve, in the order they are drawn, for one pixel column: each
+    pixel takes each line by how far its centre lies from the curve. Only the pieces of
+    the curve within reach of the column count, and of each only the rows it can reach
+    from where it crosses the column's reach. */
+class LinesAlong
+{
+public:
+    LinesAlong (const Points& p, std::initializer_list<const CurveLayer::Line*> l, int height)
+        : points (p), lines (l), storage ((size_t) (height + 2 * lanes), farAway)
+    {
+        // Room for whole registers of rows from the aligned one at or above any row, and
+        // past the last row.
+        nearest = Floats::getNextSIMDAlignedPtr (storage.data());
+        for (const auto* line : lines)
+            reach = std::max (reach, reachOf (*line));
+    }
+
+    /** Starts again at column x, where the columns go left to right from there on. */
+    void startAt (int x)
+    {
+        next = lastAtOrLeftOf (points, (float) x + 0.5f - reach);
+    }
+
+    /** Finds, for column x, each pixel's distance from the curve where a line can reach
+        it; returns the end of the rows it can reach. */
+    int measure (int x, int top, int height)
+    {
+        centreX = (float) x + 0.5f;
+        const auto left = centreX - reach, right = centreX + reach;
+
+        // Pieces are visited left to right as the columns are.
+        while (next + 1 < points.size() && points[next + 1].x <= left)
+            ++next;
+
+        from = height;
+        to = top;
+        const auto visit = [&] (Point a, Point b)
+        {
+            // Where the piece lies within the reach across, its height range.
+            const auto heightAt = [&] (float px)
+            {
+                return b.x > a.x ? a.y + (b.y - a.y) * (juce::jlimit (a.x, b.x, px) - a.x) / (b.x - a.x) : a.y;
+            };
+            const auto y1 = heightAt (left), y2 = heightAt (right);
+            const auto lowRow = std::max (top, (int) std::floor (std::min (y1, y2) - reach));
+            const auto highRow = std::min (height, (int) std::ceil (std::max (y1, y2) + reach));
+            nearestToPiece (a, b, lowRow, highRow);
+            from = std::min (from, lowRow);
+            to = std::max (to, highRow);
+        };
+
+        if (points.size() == 1)
+            visit (points[0], points[0]);
+        for (auto i = next; i + 1 < points.size() && points[i].x < right; ++i)
+            visit (points[i], points[i + 1]);
+
+        return to;
+    }
+
+    /** Draws the lines over the rows measured last.
+
+        One row at a time: the framework's SIMD register has neither a square root nor a
+        conversion to whole numbers, which the distance and each line's level take, and
+        the blends are one pixel at a time in any case. */
+    void paint (const juce::Image::BitmapData& pixels, int x)
+    {
+        const auto reach2 = reach * reach;
+
+        for (int y = from; y < to; ++y)
+        {
+            auto& d2 = nearest[y];
+            if (d2 < reach2)
+            {
+                const auto d = std::sqrt (d2);
+                auto* pixel = pixelAt (pixels, x, y);
+                for (const auto* line : lines)
+                    blendInto (*pixel, line->colour, levelOf (reachOf (*line) - d));
+            }
+            d2 = farAway;
+        }
+    }
+
+private:
+    static constexpr int lanes = (int) Floats::SIMDNumElements;
+
+    /** Lowers each row's distance in [lowRow, highRow) to that of its pixel centre in the
+        column from the piece a-b, where that is nearer. Whole registers of rows at a time,
+        from the aligned row at or above lowRow; in the registers that reach past either
+        end, the rows outside keep what they held, so that no row another piece, column or
+        area measures is touched. */
+    void nearestToPiece (Point a, Point b, int lowRow, int highRow) noexcept
+    {
+        // The distance from each pixel's centre to the nearest point of the piece, with
+        // the point's place along the piece limited to the piece. In locals only, so that
+        // the loop keeps them in registers.
+        const auto ax = a.x, ay = a.y, cx = centreX;
+        const auto dx = b.x - ax, dy = b.y - ay;
+        const auto length2 = dx * dx + dy * dy;
+        const auto across = (cx - ax) * dx;
+        const auto inverse = length2 > 0.0f ? 1.0f / length2 : 0.0f;
+
+        const auto vAx = Floats::expand (ax), vAy = Floats::expand (ay), vCx = Floats::expand (cx);
+        const auto vDx = Floats::expand (dx), vDy = Floats::expand (dy);
+        const auto vAcross = Floats::expand (across), vInverse = Floats::expand (inverse);
+        const auto zero = Floats::expand (0.0f), one = Floats::expand (1.0f), far = Floats::expand (farAway);
+        const auto first = Floats::expand ((float) lowRow), end = Floats::expand ((float) highRow);
+
+        for (auto y = lowRow - lowRow % lanes; y < highRow; y += lanes)
+        {
+            const auto py = Floats::expand ((float) y) + rowCentres;
+            const auto t = Floats::min (Floats::max ((vAcross + (py - vAy) * vDy) * vInverse, zero), one);
+            const auto qx = (vAx + vDx * t) - vCx;
+            const auto qy = (vAy + vDy * t) - py;
+            auto d = qx * qx + qy * qy;
+
+            // A row's centre lies within [lowRow, highRow) exactly when the row does.
+            if (y < lowRow || y + lanes > highRow)
+                d = Floats::max (d, far & ~(Floats::greaterThan (py, first) & Floats::lessThan (py, end)));
+
+            Floats::min (d, Floats::fromRawArray (nearest + y)).copyToRawArray (nearest + y);
+        }
+    }
+
+    /** The centres of a register's rows from its first: 0.5, 1.5, 2.5, ... */
+    static Floats makeRowCentres() noexcept
+    {
+        auto centres = Floats::expand (0.0f);
+        for (size_t k = 0; k < Floats::SIMDNumElements; ++k)
+            centres.set (k, (float) k + 0.5f);
+        return centres;
+    }
+
+    const Points& points;
+    std::vector<const CurveLayer::Line*> lines;
+    const Floats rowCentres = makeRowCentres();
+    std::vector<float> storage;
+    float* nearest = nullptr; // each row's squared distance from the curve, `farAway` where unmeasured
+    float reach = 0.0f, centreX = 0.0f;
+    size_t next = 0;
+    int from = 0, to = 0;
+};
+
+//==============================================================================
+/** The edge of the filled area: the curve, then straight down to the layer's lower right
+    corner where the curve ends short of the right edge. Works out, column by column left
+    to right, how much of each pixel the edge crosses lies under it. */
+class FillEdge
+{
+public:
+    FillEdge (const Points& curve, int layerWidth, int layerHeight)
+        : points (curve)
+    {
+        jassert (! points.empty());
+        if (! points.empty() && points.back().x < (float) layerWidth)
+            points.push_back ({ (float) layerWidth, (float) layerHeight });
+    }
+
+    /** Starts again at column x, where the columns go left to right from there on. */
+    void startAt (int x)
+    {
+        piece = lastAtOrLeftOf (points, (float) x);
+    }
+
+    /** Fills column x within rows [top, height): the column's share of each pixel the
+        edge crosses, then whole pixels down to `linesEnd`, where the lines drawn after the
+        fill end (the lines must go over the fill). Returns the row from which the column
+        is still to be filled whole, or `height` for a column the edge does not reach. */
+    int fillColumn (const juce::Image::BitmapData& pixels, int x, int top, int height, int linesEnd,
+                    const std::vector<juce::PixelARGB>& fillRows)
+    {
+        const auto left = std::max ((float) x, points.front().x), right = (float) x + 1.0f;
+        if (! (right > left))
+            return height;
+
+        while (piece + 1 < points.size() && points[piece + 1].x <= left)
+            ++piece;
+
+        // The column's stretch of the edge as straight pieces: where it starts, at each
+        // point within the column, and where it ends, however many points that is.
+        breaks.clear();
+        breaks.push_back (left);
+        for (auto i = piece + 1; i < points.size() && points[i].x < right; ++i)
+            if (points[i].x > left)
+                breaks.push_back (points[i].x);
+        breaks.push_back (right);
+
+        heights.resize (breaks.size());
+        auto low = std::numeric_limits<float>::max(), high = -low;
+        for (size_t i = 0; i < breaks.size(); ++i)
+        {
+            heights[i] = heightAt (breaks[i]);
+            low = std::min (low, heights[i]);
+            high = std::max (high, heights[i]);
+        }
+
+        // The pixels the edge crosses take their share; below, every pixel is whole.
+        const auto firstRow = std::clamp ((int) std::floor (low), top, height);
+        const auto whole = std::clamp ((int) std::ceil (high), firstRow, height);
+        for (int y = firstRow; y < whole; ++y)
+        {
+            auto covered = 0.0f;
+            for (size_t i = 0; i + 1 < breaks.size(); ++i)
+                covered += CurveLayer::areaBelow (heights[i], heights[i + 1], breaks[i + 1] - breaks[i], y);
+            blendInto (*pixelAt (pixels, x, y), fillRows[(size_t) y], levelOf (covered));
+        }
+
+        // Whole pixels the lines reach take the fill now, before the lines; a column the
+        // edge starts within is covered only over its part.
+        const auto part = right - left;
+        const auto deferFrom = part < 1.0f ? height : std::clamp (linesEnd, whole, height);
+        const auto level = part < 1.0f ? levelOf (part) : 255;
+        for (int y = whole; y < deferFrom; ++y)
+            blendInto (*pixelAt (pixels, x, y), fillRows[(size_t) y], level);
+        return deferFrom;
+    }
+
+private:
+    /** The edge's height at px, at or right of the current piece's start. */
+    float heightAt (float px) const
+    {
+        auto i = piece;
+        while (i + 1 < points.size() && points[i + 1].x < px)
+            ++i;
+        if (i + 1 >= points.size())
+            return points[i].y; // past the last point, the edge stays at its height
+        const auto& a = points[i];
+        const auto& b = points[i + 1];
+        return b.x > a.x ? a.y + (b.y - a.y) * (px - a.x) / (b.x - a.x) : b.y;
+    }
+
+    Points points;
+    size_t piece = 0;
+    std::vector<float> breaks, heights; // kept from column to column, so that they grow once
+};
+
+/** Copies the still layer's pixels under `area` into the layer. */
+void copyStill (const juce::Image::BitmapData& pixels, const juce::Image::BitmapData& under, juce::Point<int> stillOrigin,
+                juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        std::memcpy (pixels.getPixelPointer (area.getX(), y), under.getPixelPointer (stillOrigin.x + area.getX(), stillOrigin.y + y),
+                     (size_t) (area.getWidth() * pixels.pixelStride));
+}
+
+/** Fills, row by row, the pixels of each column of `area` from the row `wholeFrom` gives
+    for it down, whole. The runs of columns whole in a row change only at the rows where
+    some column becomes whole: they are found anew there, not in every row. */
+void fillWholeRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> area, const std::vector<int>& wholeFrom,
+                    const std::vector<juce::PixelARGB>& fillRows, std::vector<int>& starts, std::vector<std::pair<int, int>>& runs)
+{
+    starts = wholeFrom;
+    std::sort (starts.begin(), starts.end());
+    starts.erase (std::unique (starts.begin(), starts.end()), starts.end());
+    if (starts.empty())
+        return;
+
+    const auto x0 = area.getX(), columns = area.getWidth();
+    size_t nextStart = 0;
+    runs.clear();
+
+    for (int y = std::max (area.getY(), starts[0]); y < area.getBottom(); ++y)
+    {
+        if (nextStart < starts.size() && starts[nextStart] <= y)
+        {
+            while (nextStart < starts.size() && starts[nextStart] <= y)
+                ++nextStart;
+
+            runs.clear();
+            for (int i = 0; i < columns;)
+            {
+                if (wholeFrom[(size_t) i] > y)
+                {
+                    ++i;
+                    continue;
+                }
+                auto end = i + 1;
+                while (end < columns && wholeFrom[(size_t) end] <= y)
+                    ++end;
+                runs.push_back ({ x0 + i, end - i });
+                i = end;
+            }
+        }
+
+        const auto& colour = fillRows[(size_t) y];
+        for (const auto& [x, count] : runs)
+            CurveLayer::blendRow (pixelAt (pixels, x, y), count, colour);
+    }
+}
+} // namespace
+
+//==============================================================================
+float CurveLayer::areaBelow (float ya, float yb, float width, int row) noexcept
+{
+    // Of the row, measured from its top: the integral of the curve's height clamped to
+    // the row, whose antiderivative is 0 above it, u^2 / 2 across it and u - 1/2 below.
+    const auto a = ya - (float) row, b = yb - (float) row;
+    const auto antiderivative = [] (float u) { return u <= 0.0f ? 0.0f : u <= 1.0f ? 0.5f * u * u : u - 0.5f; };
+
+    // Below this difference of heights the piece counts as level: the quotient below
+    // would be all rounding.
+    constexpr auto level = 1.0e-6f;
+
+    float clampedIntegral;
+    if (std::abs (b - a) < level)
+        clampedIntegral = width * juce::jlimit (0.0f, 1.0f, 0.5f * (a + b));
+    else
+        clampedIntegral = width * (antiderivative (b) - antiderivative (a)) / (b - a);
+
+    return width - clampedIntegral;
+}
+
+void CurveLayer::blendRow (juce::PixelRGB* pixels, int count, const juce::PixelARGB& colour) noexcept
+{
+    // Each channel as the framework blends a premultiplied colour over an opaque pixel: the
+    // colour plus what its opacity leaves of the pixel ((pixel * (256 - alpha)) >> 8),
+    // limited to full. The row is worked as bytes, in runs of 16 pixels (48 bytes, each
+    // byte against its channel of the colour), in 16-bit arithmetic, which holds every
+    // value here exactly (255 * 256 at most): plain loops that the compiler works a
+    // vector of bytes at a time, with the same results on every processor. (The
+    // framework's SIMD register has no shift and no widening of bytes, which this needs.)
+    constexpr int runPixels = 16, runBytes = runPixels * 3;
+
+    juce::PixelRGB c;
+    c.set (colour);
+    const auto* channels = reinterpret_cast<const juce::uint8*> (&c);
+    std::array<std::int16_t, runBytes> colourBytes;
+    for (size_t k = 0; k < colourBytes.size(); k += 3)
+        for (size_t channel = 0; channel < 3; ++channel)
+            colourBytes[k + channel] = channels[channel];
+
+    const auto remaining = (std::int16_t) (0x100 - colour.getAlpha());
+    const auto blend = [remaining] (juce::uint8 pixel, std::int16_t channel)
+    {
+        const auto kept = (std::int16_t) ((std::uint16_t) (pixel * remaining) >> 8);
+        return (juce::uint8) std::min<std::int16_t> ((std::int16_t) (channel + kept), 255);
+    };
+
+    auto* p = reinterpret_cast<juce::uint8*> (pixels);
+    const auto bytes = 3 * count;
+    auto start = 0;
+    for (; start + runBytes <= bytes; start += runBytes)
+        for (int i = 0; i < runBytes; ++i)
+            p[start + i] = blend (p[start + i], colourBytes[(size_t) i]);
+    for (int i = 0; start + i < bytes; ++i)
+        p[start + i] = blend (p[start + i], colourBytes[(size_t) i]);
+}
+
+void CurveLayer::render (juce::Image& layer, const juce::Image& still, juce::Point<int> stillOrigin,
+                         const Curves& curves, juce::Rectangle<int> area)
+{
+    juce::RectangleList<int> areas;
+    areas.addWithoutMerging (area);
+    render (layer, still, stillOrigin, curves, areas);
+}
+
+void CurveLayer::render (juce::Image& layer, const juce::Image& still, juce::Point<int> stillOrigin,
+                         const Curves& curves, const juce::RectangleList<int>& areas)
+{
+    juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData under (still, juce::Image::BitmapData::readOnly);
+    const auto layerWidth = pixels.width, layerHeight = pixels.height;
+
+    jassert (layer.getFormat() == juce::Image::RGB && still.getFormat() == juce::Image::RGB);
+    jassert (pixels.pixelStride == (int) sizeof (juce::PixelRGB));
+
+    // Without both curves, or without a fill colour for every row, the layer is the
+    // still layer alone.
+    const auto drawsCurves = ! curves.back.empty() && ! curves.front.empty() && (int) curves.fillRows.size() >= layerHeight;
+    jassert (drawsCurves || curves.back.empty() || curves.front.empty());
+
+    if (! drawsCurves)
+    {
+        for (auto area : areas)
+            copyStill (pixels, under, stillOrigin, area.getIntersection ({ layerWidth, layerHeight }));
+        return;
+    }
+
+    FillEdge edge (curves.front, layerWidth, layerHeight);
+    LinesAlong backLine (curves.back, { &curves.backLine }, layerHeight);
+    LinesAlong frontLines (curves.front, { &curves.glow, &curves.line }, layerHeight);
+    std::vector<int> wholeFrom, starts;
+    std::vector<std::pair<int, int>> runs;
+
+    for (auto area : areas)
+    {
+        area = area.getIntersection ({ layerWidth, layerHeight });
+        if (area.isEmpty())
+            continue;
+
+        // Everything below works in the area alone: its columns, and its rows as `top`
+        // to `height`. Each pixel comes out as it would in a drawing of the whole layer,
+        // since every pixel is worked out from the curves alone.
+        copyStill (pixels, under, stillOrigin, area);
+        const auto x0 = area.getX(), top = area.getY(), height = area.getBottom();
+        backLine.startAt (x0);
+        frontLines.startAt (x0);
+        edge.startAt (x0);
+
+        // Column by column: the back line, the fill as far as the front lines reach, and
+        // the front lines; each column's fill below that is left whole for one pass along
+        // the rows.
+        wholeFrom.assign ((size_t) area.getWidth(), height);
+        for (int x = x0; x < area.getRight(); ++x)
+        {
+            const auto backEnd = backLine.measure (x, top, height);
+            backLine.paint (pixels, x);
+            const auto frontEnd = frontLines.measure (x, top, height);
+            wholeFrom[(size_t) (x - x0)] = edge.fillColumn (pixels, x, top, height, std::max (backEnd, frontEnd), curves.fillRows);
+            frontLines.paint (pixels, x);
+        }
+
+        fillWholeRows (pixels, area, wholeFrom, curves.fillRows, starts, runs);
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** Widens [low, high] to the heights a curve can take over [left, right]: those of the
+    points it runs between there. */
+void widenToHeights (const Points& points, float left, float right, float& low, float& high)
+{
+    const auto [first, end] = pointsAround (points, left, right);
+    for (auto i = first; i < end; ++i)
+    {
+        low = std::min (low, points[i].y);
+        high = std::max (high, points[i].y);
+    }
+}
+
+bool samePoints (const Points& a, const Points& b, float left, float right)
+{
+    const auto [a0, a1] = pointsAround (a, left, right);
+    const auto [b0, b1] = pointsAround (b, left, right);
+    return a1 - a0 == b1 - b0 && std::equal (a.begin() + (long) a0, a.begin() + (long) a1, b.begin() + (long) b0);
+}
+
+bool sameLine (const CurveLayer::Line& a, const CurveLayer::Line& b)
+{
+    return a.colour.getNativeARGB() == b.colour.getNativeARGB() && a.width == b.width;
+}
+
+/** The runs of rows, [first, end), whose fill colour differs between the two. */
+std::vector<std::pair<int, int>> changedRows (const std::vector<juce::PixelARGB>& before, const std::vector<juce::PixelARGB>& after,
+                                              int height)
+{
+    std::vector<std::pair<int, int>> rows;
+    for (int y = 0; y < height; ++y)
+    {
+        if (before[(size_t) y].getNativeARGB() == after[(size_t) y].getNativeARGB())
+            continue;
+        if (! rows.empty() && rows.back().second == y)
+            rows.back().second = y + 1;
+        else
+            rows.push_back ({ y, y + 1 });
+    }
+    return rows;
+}
+} // namespace
+
+juce::RectangleList<int> CurveLayer::changedAreas (const Curves& before, const Curves& after, int width, int height,
+                                                   int bandWidth)
+{
+    juce::RectangleList<int> changed;
+    const juce::Rectangle<int> whole (width, height);
+    const std::initializer_list<const Curves*> curveSets { &before, &after };
+    for (const auto* c : curveSets)
+        if (c->back.empty() || c->front.empty() || (int) c->fillRows.size() < height)
+            return juce::RectangleList<int> (whole);
+
+    // How far from a curve its drawing reaches: each line by half its width and the
+    // anti-aliasing pixel, the fill's edge by the pixel it crosses.
+    auto reach = 1.0f;
+    for (const auto* c : curveSets)
+        for (const auto* line : { &c->backLine, &c->glow, &c->line })
+            reach = std::max (reach, reachOf (*line));
+    if (! (sameLine (before.backLine, after.backLine) && sameLine (before.glow, after.glow) && sameLine (before.line, after.line)))
+        return juce::RectangleList<int> (whole);
+
+    // Where the fill's edge runs down to the corner, from the end of the curve on, and
+    // where it starts (both curves have points: see above).
+    const auto fillsToCorner = std::min (before.front.back().x, after.front.back().x);
+    const auto fillStarts = std::max (before.front.front().x, after.front.front().x);
+
+    // Column bands: in each, what lies above both curves' reach is the still layer in
+    // both drawings, and what lies below it is the fill's row colour in both; between,
+    // the pixels may differ wherever a curve moved within the band's reach: about the
+    // line of the one drawn first, and about the filled one and its lines; and in the
+    // rows whose fill colour changed, from the fill's highest point in the band down.
+    const auto rowsChanged = changedRows (before.fillRows, after.fillRows, height);
+
+    const auto rowOf = [height] (float y) { return juce::jlimit (0, height, (int) std::floor (y)); };
+    std::vector<std::pair<int, int>> spans;
+    for (int x0 = 0; x0 < width; x0 += bandWidth)
+    {
+        const auto x1 = std::min (width, x0 + bandWidth);
+        const auto left = (float) x0 - reach, right = (float) x1 + reach;
+        spans.clear();
+
+        const auto addSpan = [&] (Points Curves::* which, bool toFloor)
+        {
+            if (samePoints (before.*which, after.*which, left, right))
+                return;
+            auto low = std::numeric_limits<float>::max(), high = -low;
+            for (const auto* c : curveSets)
+                widenToHeights (c->*which, left, right, low, high);
+            // A row more either side than the reach, for the pixel a height falls in.
+            const auto y0 = rowOf (low - reach - 1.0f);
+            const auto y1 = toFloor ? height : juce::jlimit (y0, height, (int) std::ceil (high + reach) + 1);
+            if (y1 > y0)
+                spans.push_back ({ y0, y1 });
+        };
+        addSpan (&Curves::back, false);
+        // Where the fill's edge runs down to the corner past the curve's end, or the
+        // curve starts within a column, the band is taken down to the floor.
+        addSpan (&Curves::front, right >= fillsToCorner || left <= fillStarts + 1.0f);
+
+        auto fillLow = std::numeric_limits<float>::max(), fillHigh = -fillLow;
+        for (const auto* c : curveSets)
+            widenToHeights (c->front, (float) x0, (float) x1, fillLow, fillHigh);
+        const auto fillTop = rowOf (fillLow);
+        for (const auto& [y0, y1] : rowsChanged)
+            if (y1 > fillTop)
+                spans.push_back ({ std::max (y0, fillTop), y1 });
+
+        // Spans that overlap or lie close go as one: a column costs the drawing about as
+        // much as this many of its pixels.
+        constexpr int columnCost = 64;
+        std::sort (spans.begin(), spans.end());
+        for (size_t i = 0; i < spans.size();)
+        {
+            auto [y0, y1] = spans[i++];
+            while (i < spans.size() && spans[i].first <= y1 + columnCost)
+                y1 = std::max (y1, spans[i++].second);
+            changed.addWithoutMerging ({ x0, y0, x1 - x0, y1 - y0 });
+        }
+    }
+
+    return changed;
+}
