@@ -52,6 +52,18 @@ inline juce::Image render (juce::Component& c)
     return image;
 }
 
+/** Paints a component (and its children) into an image at a pixel density, as a window
+    scaled by the desktop paints it: `scale` physical pixels to the component's one. */
+inline juce::Image renderAtScale (juce::Component& c, float scale)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) c.getWidth() * scale)),
+                       std::max (1, juce::roundToInt ((float) c.getHeight() * scale)), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
 /** Writes a render under the build tree so that a person can look at it. */
 inline void savePng (const juce::Image& image, const juce::String& name)
 {

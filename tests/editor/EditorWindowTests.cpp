@@ -371,6 +371,43 @@ TEST (EditorWindow, Render)
     EXPECT_LT (brightness (image.getPixelAt (5, 100)), brightness (Palette::background) + 0.01f) << "the editor behind is dimmed";
 }
 
+TEST (EditorRenders, AtTheDesktopsScales)
+{
+    // The editor as a host scaled to the desktop's 125 %, 150 % and 175 % shows it, and at
+    // the whole-numbered scales round them, at the opening size and the largest.
+    EmberluneAudioProcessor p;
+    applyFactoryPreset (p.apvts, getFactoryPresets()[2]);
+    p.setRateAndBufferSizeDetails (48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+    auto e = openEditor (p);
+
+    juce::AudioBuffer<float> block (2, 1600);
+    juce::MidiBuffer midi;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        const auto n = noise (1600, tick % 15 < 5 ? 0.5f : 0.0f, (std::uint32_t) tick + 1);
+        block.copyFrom (0, 0, n.data(), 1600);
+        block.copyFrom (1, 0, n.data(), 1600);
+        p.processBlock (block, midi);
+        e->getSpectrum().tick();
+    }
+    e->tick();
+
+    for (auto [w, h] : { std::pair { 720, 600 }, std::pair { 1600, 1200 } })
+    {
+        e->setSize (w, h);
+        for (auto scale : { 1.0f, 1.25f, 1.5f, 1.75f, 2.0f })
+        {
+            const auto image = renderAtScale (*e, scale);
+            savePng (image, "editor-" + juce::String (w) + "x" + juce::String (h) + "-at-" + juce::String (scale, 2));
+            EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, image.getHeight() - 3), Palette::background);
+            // At every density the curves come from the display's own layer, not from the
+            // framework's path drawing.
+            EXPECT_TRUE (e->getSpectrum().getPlot().paintedCurvesFromLayer()) << scale;
+        }
+    }
+}
+
 TEST (EditorRenders, FourPanelsWithControls)
 {
     HardwareLookAndFeel lnf;

@@ -19,10 +19,11 @@
 // instead, with parameters set by name as a host's automation sets them, for comparing
 // with what other hosts render. --timeline plays it on a transport that starts at 0.
 //
-//   emberlune_host_check [--bundle PATH] --editor-cpu WIDTHxHEIGHT [--seconds S] [--limit PERCENT]
+//   emberlune_host_check [--bundle PATH] --editor-cpu WIDTHxHEIGHT [--scale S] [--seconds S] [--limit PERCENT]
 //
 // measures what the editor costs to keep open (Linux, on an X display): the editor in a
-// window at that size while audio plays in real time (100 ms noise bursts every 250 ms,
+// window at that size (in the editor's own units; at a content scale S, as a host passes
+// the desktop's scale, the window is S times as large in pixels) while audio plays in real time (100 ms noise bursts every 250 ms,
 // so the spectrum and meters never settle), the process's CPU time (user and system)
 // over S seconds (20) after the first 2, as a share of one core; the same for the host
 // alone with the window closed, before it opens; then, with the display settled, for
@@ -86,6 +87,7 @@ struct Options
 
     // The editor's CPU share.
     int cpuWidth = 0, cpuHeight = 0;
+    float cpuScale = 1.0f;
     double cpuSeconds = 20.0;
     double cpuLimitPercent = 0.0;
 };
@@ -1075,7 +1077,12 @@ int measureEditorCpu (const Options& options)
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        editor->setSize (options.cpuWidth, options.cpuHeight);
+        // The content scale goes to the plug-in's view as a host passes the desktop's, and
+        // the window is then sized in pixels, the editor's size times the scale.
+        if (options.cpuScale != 1.0f)
+            editor->setScaleFactor (options.cpuScale);
+        editor->setSize (juce::roundToInt ((float) options.cpuWidth * options.cpuScale),
+                         juce::roundToInt ((float) options.cpuHeight * options.cpuScale));
         sizeText = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
     });
     steps.add (2000, startMeasure);
@@ -1100,11 +1107,12 @@ int measureEditorCpu (const Options& options)
         return 1;
     }
 
-    std::printf ("editor at %s: %.2f %% of a core with audio playing (the host alone: %.2f %%, so the editor's own %.2f %%); "
+    std::printf ("editor at %s (%dx%d at scale %.2f): %.2f %% of a core with audio playing (the host alone: %.2f %%, so the editor's own %.2f %%); "
                  "settled %.2f %% with the host running on silence (%.2f %% its own), %.2f %% with the host stopped\n",
-                 sizeText.toRawUTF8(), withAudio, baseline, withAudio - baseline, idle, idle - baseline, stopped);
+                 sizeText.toRawUTF8(), options.cpuWidth, options.cpuHeight, (double) options.cpuScale, withAudio, baseline, withAudio - baseline, idle, idle - baseline, stopped);
 
-    if (sizeText != juce::String (options.cpuWidth) + "x" + juce::String (options.cpuHeight))
+    if (sizeText != juce::String (juce::roundToInt ((float) options.cpuWidth * options.cpuScale)) + "x"
+                        + juce::String (juce::roundToInt ((float) options.cpuHeight * options.cpuScale)))
     {
         std::cerr << "the editor took the size " << sizeText << ", not the size asked for" << std::endl;
         return 1;
@@ -1160,6 +1168,12 @@ bool parse (int argc, char** argv, Options& options)
             options.cpuHeight = size.fromFirstOccurrenceOf ("x", false, false).getIntValue();
             if (options.cpuWidth <= 0 || options.cpuHeight <= 0)
                 throw std::runtime_error (("--editor-cpu wants WIDTHxHEIGHT, not " + size).toStdString());
+        }
+        else if (arg == "--scale")
+        {
+            options.cpuScale = next().getFloatValue();
+            if (! (options.cpuScale >= 1.0f && options.cpuScale <= 4.0f))
+                throw std::runtime_error ("--scale wants a content scale from 1 to 4");
         }
         else if (arg == "--seconds")            options.cpuSeconds = next().getDoubleValue();
         else if (arg == "--limit")              options.cpuLimitPercent = next().getDoubleValue();

@@ -206,19 +206,25 @@ private:
 };
 
 //==============================================================================
-/** The edge of the filled area: the curve, then straight down to the layer's lower right
-    corner where the curve ends short of the right edge. Works out, column by column left
+/** The edge of the filled area: the curve, then straight down to the fill's lower right
+    corner where the curve ends short of it; and its foot. Works out, column by column left
     to right, how much of each pixel the edge crosses lies under it. */
 class FillEdge
 {
 public:
-    FillEdge (const Points& curve, int layerWidth, int layerHeight)
-        : points (curve)
+    FillEdge (const Points& curve, juce::Point<float> corner)
+        : points (curve), footRow ((int) std::floor (corner.y)), footPart (corner.y - std::floor (corner.y))
     {
         jassert (! points.empty());
-        if (! points.empty() && points.back().x < (float) layerWidth)
-            points.push_back ({ (float) layerWidth, (float) layerHeight });
+        if (! points.empty() && points.back().x < corner.x)
+            points.push_back (corner);
     }
+
+    /** The row the foot crosses, and how much of it lies above the foot: rows above it are
+        the fill's whole, rows below it none of its; a foot on a row's edge crosses none
+        (its part is 0). */
+    int getFootRow() const noexcept    { return footRow; }
+    float getFootPart() const noexcept { return footPart; }
 
     /** Starts again at column x, where the columns go left to right from there on. */
     void startAt (int x)
@@ -228,12 +234,13 @@ public:
 
     /** Fills column x within rows [top, height): the column's share of each pixel the
         edge crosses, then whole pixels down to `linesEnd`, where the lines drawn after the
-        fill end (the lines must go over the fill). Returns the row from which the column
-        is still to be filled whole, or `height` for a column the edge does not reach. */
+        fill end (the lines must go over the fill), or to the foot. Returns the row from
+        which the column is still to be filled whole down to the foot (and the foot's row
+        by its part), or `height` for a column with nothing left to fill. */
     int fillColumn (const juce::Image::BitmapData& pixels, int x, int top, int height, int linesEnd,
                     const std::vector<juce::PixelARGB>& fillRows)
     {
-        const auto left = std::max ((float) x, points.front().x), right = (float) x + 1.0f;
+        const auto left = std::max ((float) x, points.front().x), right = std::min ((float) x + 1.0f, points.back().x);
         if (! (right > left))
             return height;
 
@@ -258,25 +265,37 @@ public:
             high = std::max (high, heights[i]);
         }
 
-        // The pixels the edge crosses take their share; below, every pixel is whole.
-        const auto firstRow = std::clamp ((int) std::floor (low), top, height);
-        const auto whole = std::clamp ((int) std::ceil (high), firstRow, height);
+        // The pixels the edge crosses take their share, less what lies below the foot in
+        // its row (the curve never runs below the foot); below, every pixel is whole down
+        // to the foot.
+        const auto part = right - left;
+        const auto rowsEnd = std::clamp (footPart > 0.0f ? footRow + 1 : footRow, top, height);
+        const auto firstRow = std::clamp ((int) std::floor (low), top, rowsEnd);
+        const auto whole = std::clamp ((int) std::ceil (high), firstRow, rowsEnd);
         for (int y = firstRow; y < whole; ++y)
         {
             auto covered = 0.0f;
             for (size_t i = 0; i + 1 < breaks.size(); ++i)
                 covered += CurveLayer::areaBelow (heights[i], heights[i + 1], breaks[i + 1] - breaks[i], y);
+            if (y == footRow)
+                covered -= (1.0f - footPart) * part;
             blendInto (*pixelAt (pixels, x, y), fillRows[(size_t) y], levelOf (covered));
         }
 
         // Whole pixels the lines reach take the fill now, before the lines; a column the
         // edge starts within is covered only over its part.
-        const auto part = right - left;
-        const auto deferFrom = part < 1.0f ? height : std::clamp (linesEnd, whole, height);
+        const auto wholeEnd = std::clamp (footRow, whole, height);
+        const auto footRowLeft = footPart > 0.0f && footRow >= whole && footRow < height;
+        const auto deferFrom = part < 1.0f ? wholeEnd : std::clamp (linesEnd, whole, wholeEnd);
         const auto level = part < 1.0f ? levelOf (part) : 255;
         for (int y = whole; y < deferFrom; ++y)
             blendInto (*pixelAt (pixels, x, y), fillRows[(size_t) y], level);
-        return deferFrom;
+
+        if (deferFrom < wholeEnd)
+            return deferFrom;
+        if (footRowLeft)
+            blendInto (*pixelAt (pixels, x, footRow), fillRows[(size_t) footRow], levelOf (part * footPart));
+        return height;
     }
 
 private:
@@ -294,6 +313,8 @@ private:
     }
 
     Points points;
+    int footRow;
+    float footPart;
     size_t piece = 0;
     std::vector<float> breaks, heights; // kept from column to column, so that they grow once
 };
@@ -308,10 +329,12 @@ void copyStill (const juce::Image::BitmapData& pixels, const juce::Image::Bitmap
 }
 
 /** Fills, row by row, the pixels of each column of `area` from the row `wholeFrom` gives
-    for it down, whole. The runs of columns whole in a row change only at the rows where
-    some column becomes whole: they are found anew there, not in every row. */
+    for it down, whole, to the fill's foot, and the row the foot crosses by its part. The
+    runs of columns whole in a row change only at the rows where some column becomes
+    whole: they are found anew there, not in every row. */
 void fillWholeRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> area, const std::vector<int>& wholeFrom,
-                    const std::vector<juce::PixelARGB>& fillRows, std::vector<int>& starts, std::vector<std::pair<int, int>>& runs)
+                    const FillEdge& edge, const std::vector<juce::PixelARGB>& fillRows, std::vector<int>& starts,
+                    std::vector<std::pair<int, int>>& runs)
 {
     starts = wholeFrom;
     std::sort (starts.begin(), starts.end());
@@ -320,10 +343,19 @@ void fillWholeRows (const juce::Image::BitmapData& pixels, juce::Rectangle<int> 
         return;
 
     const auto x0 = area.getX(), columns = area.getWidth();
+    const auto footRow = edge.getFootRow();
     size_t nextStart = 0;
     runs.clear();
 
-    for (int y = std::max (area.getY(), starts[0]); y < area.getBottom(); ++y)
+    if (edge.getFootPart() > 0.0f && footRow >= area.getY() && footRow < area.getBottom())
+    {
+        const auto level = levelOf (edge.getFootPart());
+        for (int i = 0; i < columns; ++i)
+            if (wholeFrom[(size_t) i] <= footRow)
+                blendInto (*pixelAt (pixels, x0 + i, footRow), fillRows[(size_t) footRow], level);
+    }
+
+    for (int y = std::max (area.getY(), starts[0]); y < std::min (area.getBottom(), footRow); ++y)
     {
         if (nextStart < starts.size() && starts[nextStart] <= y)
         {
@@ -440,7 +472,7 @@ void CurveLayer::render (juce::Image& layer, const juce::Image& still, juce::Poi
         return;
     }
 
-    FillEdge edge (curves.front, layerWidth, layerHeight);
+    FillEdge edge (curves.front, curves.fillCorner.value_or (juce::Point<float> ((float) layerWidth, (float) layerHeight)));
     LinesAlong backLine (curves.back, { &curves.backLine }, layerHeight);
     LinesAlong frontLines (curves.front, { &curves.glow, &curves.line }, layerHeight);
     std::vector<int> wholeFrom, starts;
@@ -474,7 +506,7 @@ void CurveLayer::render (juce::Image& layer, const juce::Image& still, juce::Poi
             frontLines.paint (pixels, x);
         }
 
-        fillWholeRows (pixels, area, wholeFrom, curves.fillRows, starts, runs);
+        fillWholeRows (pixels, area, wholeFrom, edge, curves.fillRows, starts, runs);
     }
 }
 
@@ -539,7 +571,8 @@ juce::RectangleList<int> CurveLayer::changedAreas (const Curves& before, const C
     for (const auto* c : curveSets)
         for (const auto* line : { &c->backLine, &c->glow, &c->line })
             reach = std::max (reach, reachOf (*line));
-    if (! (sameLine (before.backLine, after.backLine) && sameLine (before.glow, after.glow) && sameLine (before.line, after.line)))
+    if (! (sameLine (before.backLine, after.backLine) && sameLine (before.glow, after.glow) && sameLine (before.line, after.line)
+           && before.fillCorner == after.fillCorner))
         return juce::RectangleList<int> (whole);
 
     // Where the fill's edge runs down to the corner, from the end of the curve on, and

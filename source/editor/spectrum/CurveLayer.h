@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
 #include <vector>
 
 /** Draws the spectrum display's moving layer, the two curves over the still plot, straight
@@ -38,11 +39,19 @@ public:
         Points back;
         Line backLine;
 
-        /** The filled curve: the area under it down to the layer's foot takes
+        /** The filled curve: the area under it down to the fill's foot takes
             `fillRows[y]` in row y; then its two lines, the glow and the line. */
         Points front;
         std::vector<juce::PixelARGB> fillRows;
         Line glow, line;
+
+        /** The fill's lower right corner: the area under `front` is closed by a straight
+            line from its last point to here, then along this height (the fill's foot)
+            to under its first point, and straight up. None for the layer's lower right
+            corner. Where the layer's pixels do not meet the plot's edges (a pixel
+            density that is not a whole number), the foot crosses the last row, which
+            the fill covers only down to it. */
+        std::optional<juce::Point<float>> fillCorner;
     };
 
     /** Draws the part `area` of `layer` (an RGB image): each pixel starts as the same

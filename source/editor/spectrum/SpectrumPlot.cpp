@@ -73,33 +73,26 @@ juce::Path makeCurve (const std::vector<float>& heights, juce::Rectangle<float> 
     return curve;
 }
 
-/** An image on screen, at `imageArea`, in the piece of it under `piece`.
+/** An image on the layers' pixel grid (see SpectrumPlot::PixelGrid) on screen, where it
+    lies under `piece`, in the owner's units: `pixels` are the pixels of the part being
+    painted, in the grid's, and `imageArea` where the image lies in them.
 
     The renderer clips an image to the whole of the area being painted, line by line,
     however little of it shows; so an image goes on screen in pieces, each the part of it
-    under the area to be painted there, which is a plain copy. Where the part would not
-    fall on whole pixels, the image goes whole. */
-void drawImagePiece (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> imageArea, juce::Rectangle<int> piece,
-                     float scale)
+    under the area to be painted there. Each of its pixels is one of the window's, so the
+    renderer copies them; its lowest resampling quality takes a transform a rounding
+    error away from a whole number of pixels as the copy it is meant to be. */
+void drawImagePixels (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> imageArea, juce::Rectangle<int> pixels,
+                      float scale, juce::Point<float> offset)
 {
-    if (! g.clipRegionIntersects (piece))
+    pixels = pixels.getIntersection (imageArea);
+    if (pixels.isEmpty())
         return;
 
-    juce::Graphics::ScopedSaveState save (g);
-    g.reduceClipRegion (piece);
-    const auto area = g.getClipBounds();
-    const auto physical = (area - imageArea.getPosition()).toFloat() * scale;
-
-    if (physical == physical.toNearestInt().toFloat() && image.getBounds().contains (physical.toNearestInt()))
-    {
-        g.drawImageTransformed (image.getClippedImage (physical.toNearestInt()),
-                                juce::AffineTransform::scale (1.0f / scale).translated ((float) area.getX(), (float) area.getY()));
-    }
-    else
-    {
-        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale)
-                                           .translated ((float) imageArea.getX(), (float) imageArea.getY()));
-    }
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image.getClippedImage (pixels - imageArea.getPosition()),
+                            juce::AffineTransform::translation ((float) pixels.getX() - offset.x, (float) pixels.getY() - offset.y)
+                                .scaled (1.0f / scale));
 }
 
 /** By how many pixels the curve moved at most: at least a whole plot for a curve shown
@@ -254,7 +247,7 @@ void SpectrumPlot::setLayout (juce::Rectangle<float> newPlot, juce::Rectangle<in
     plotPart = newPlotPart;
     otherParts = std::move (newOtherParts);
     stillLayer = {};
-    stillLayerScale.reset();
+    stillLayerGrid.reset();
     forgetCurveLayer();
     shownWet.clear();
     shownDucked.clear();
@@ -270,12 +263,55 @@ void SpectrumPlot::setLayout (juce::Rectangle<float> newPlot, juce::Rectangle<in
 
 void SpectrumPlot::forgetStillLayer()
 {
-    stillLayerScale.reset();
+    stillLayerGrid.reset();
 }
 
 void SpectrumPlot::forgetCurveLayer()
 {
-    curveLayerScale.reset();
+    curveLayerGrid.reset();
+}
+
+//==============================================================================
+juce::Rectangle<int> SpectrumPlot::PixelGrid::pixelsOf (juce::Rectangle<int> area) const noexcept
+{
+    // Every pixel the area touches, as the renderer's clip takes it.
+    return (area.toFloat() * scale + offset).getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> SpectrumPlot::PixelGrid::unitsHolding (juce::Rectangle<int> pixels) const noexcept
+{
+    return ((pixels.toFloat() - offset) / scale).getSmallestIntegerContainer();
+}
+
+SpectrumPlot::PixelGrid SpectrumPlot::gridFor (juce::Graphics& g) const
+{
+    // A window paints its top-level component from a whole pixel, each component inside
+    // it where its position and any transform (a host's content scale) put it; so the
+    // owner's origin lies where its place in the top-level component, at that
+    // component's pixel density, puts it.
+    PixelGrid grid;
+    grid.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    const auto* top = owner.getTopLevelComponent();
+    const auto origin = top->getLocalPoint (&owner, juce::Point<float>());
+    const auto unit = (top->getLocalPoint (&owner, juce::Point<float> (1.0f, 0.0f)) - origin).getDistanceFromOrigin();
+    const auto physical = origin * (unit > 0.0f ? grid.scale / unit : grid.scale);
+
+    // Within a rounding error of a pixel's edge is on it.
+    constexpr float onTheEdge = 1.0e-3f;
+    const auto within = [] (float v)
+    {
+        const auto part = v - std::floor (v);
+        return part < onTheEdge || part > 1.0f - onTheEdge ? 0.0f : part;
+    };
+    grid.offset = { within (physical.x), within (physical.y) };
+    return grid;
+}
+
+juce::Point<float> SpectrumPlot::plotOnLayer (const PixelGrid& grid) const noexcept
+{
+    const auto plotArea = plot.getSmallestIntegerContainer();
+    return plotArea.getPosition().toFloat() * grid.scale + grid.offset - grid.pixelsOf (plotArea).getPosition().toFloat();
 }
 
 const std::vector<float>& SpectrumPlot::getShownCurve (Stream stream) const noexcept
@@ -343,12 +379,12 @@ void SpectrumPlot::showCurves (const SpectrumAnalyser& analyser, double sampleRa
 //==============================================================================
 void SpectrumPlot::paint (juce::Graphics& g, const SpectrumAnalyser& analyser, double sampleRate)
 {
-    // The still layer is drawn at the window's pixel density, and blitted 1:1; a new one
-    // draws the curve layer anew over it.
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (stillLayer.isNull() || stillLayerScale != scale)
+    // The still layer is drawn on the window's pixels, and copied 1:1; a new one draws
+    // the curve layer anew over it.
+    const auto grid = gridFor (g);
+    if (stillLayer.isNull() || stillLayerGrid != grid)
     {
-        drawStillLayer (scale);
+        drawStillLayer (grid);
         forgetCurveLayer();
     }
 
@@ -362,75 +398,89 @@ void SpectrumPlot::paint (juce::Graphics& g, const SpectrumAnalyser& analyser, d
         forgetCurveLayer();
     }
 
-    // At a whole-numbered pixel density the curves are drawn into an image of the plot's
-    // size, where each frame draws anew only what moved, and copied like the still layer;
-    // at any other the renderer draws them.
+    // The curves are drawn into an image of the pixels the plot touches, where each frame
+    // draws anew only what moved, and copied like the still layer; a plot with no room or
+    // no curves leaves them to the renderer.
     const auto plotArea = plot.getSmallestIntegerContainer();
-    if (scale == std::round (scale) && ! plotArea.isEmpty() && ! shownWet.empty())
+    curvesFromLayer = ! plotArea.isEmpty() && ! shownWet.empty();
+    if (curvesFromLayer)
     {
-        if (curveLayerScale != scale || curveLayer.isNull())
-            drawCurveLayer (scale);
+        if (curveLayerGrid != grid || curveLayer.isNull())
+            drawCurveLayer (grid);
 
-        drawStillPieces (g, scale, plotArea);
-        drawImagePiece (g, curveLayer, plotArea, plotArea, scale);
+        drawStillPieces (g, grid, plotArea);
+        if (g.clipRegionIntersects (plotArea))
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (plotArea);
+            drawImagePixels (g, curveLayer, curveLayerArea, grid.pixelsOf (g.getClipBounds()), grid.scale, grid.offset);
+        }
     }
     else
     {
-        drawStillPieces (g, scale, {});
-        drawCurves (g);
+        drawStillPieces (g, grid, {});
+        drawCurves (g, plot, shownWet, shownDucked);
     }
 }
 
-void SpectrumPlot::drawStillLayer (float scale)
+void SpectrumPlot::drawStillLayer (const PixelGrid& grid)
 {
     // Opaque: every pixel of it is the screen or drawn over the screen, and a blit of
     // opaque pixels is a copy rather than a blend.
-    stillLayer = juce::Image (juce::Image::RGB, std::max (1, juce::roundToInt ((float) owner.getWidth() * scale)),
-                              std::max (1, juce::roundToInt ((float) owner.getHeight() * scale)), false);
+    const auto pixels = grid.pixelsOf (owner.getLocalBounds());
+    stillLayer = juce::Image (juce::Image::RGB, std::max (1, pixels.getRight()), std::max (1, pixels.getBottom()), false);
     juce::Graphics still (stillLayer);
-    still.addTransform (juce::AffineTransform::scale (scale));
+    still.addTransform (juce::AffineTransform::scale (grid.scale).translated (grid.offset));
     drawStillPicture (still);
-    stillLayerScale = scale;
+    stillLayerGrid = grid;
 }
 
-void SpectrumPlot::drawStillPieces (juce::Graphics& g, float scale, juce::Rectangle<int> covered) const
+void SpectrumPlot::drawStillPieces (juce::Graphics& g, const PixelGrid& grid, juce::Rectangle<int> covered) const
 {
     // Each part of the owner (the plot with what lies round it, and each other part) is
     // a piece of its own, and so is each piece of what lies between them; what the curve
-    // layer covers is left to it.
+    // layer covers is left to it, which is drawn after them over any pixel they share.
     juce::RectangleList<int> pieces (plotPart);
     pieces.subtract (covered);
     for (const auto& part : otherParts)
         pieces.add (part);
 
-    const auto bounds = owner.getLocalBounds();
-    juce::RectangleList<int> rest (bounds);
+    juce::RectangleList<int> rest (owner.getLocalBounds());
     rest.subtract (plotPart);
     for (const auto& part : otherParts)
         rest.subtract (part);
 
-    for (const auto& piece : pieces)
-        drawImagePiece (g, stillLayer, bounds, piece, scale);
-    for (const auto& piece : rest)
-        drawImagePiece (g, stillLayer, bounds, piece, scale);
+    for (const auto* list : { &pieces, &rest })
+    {
+        for (const auto& piece : *list)
+        {
+            if (! g.clipRegionIntersects (piece))
+                continue;
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (piece);
+            drawImagePixels (g, stillLayer, stillLayer.getBounds(), grid.pixelsOf (g.getClipBounds()), grid.scale, grid.offset);
+        }
+    }
 }
 
-CurveLayer::Points SpectrumPlot::pointsOnLayer (const std::vector<float>& heights, float scale) const
+CurveLayer::Points SpectrumPlot::pointsOnLayer (const std::vector<float>& heights, const PixelGrid& grid) const
 {
-    // In the layer's pixels, (0, 0) at the plot's top left.
-    const auto plotTop = (float) plot.getSmallestIntegerContainer().getY();
+    // In the layer's pixels, from where the plot's whole units start in it.
+    const auto plotArea = plot.getSmallestIntegerContainer();
+    const auto start = plotOnLayer (grid);
+    const auto left = plot.getX() - (float) plotArea.getX(), plotTop = (float) plotArea.getY();
     CurveLayer::Points points;
     points.reserve (heights.size());
     auto px = 0.0f;
     for (auto y : heights)
     {
-        points.push_back ({ px * scale, (y - plotTop) * scale });
+        points.push_back ({ (left + px) * grid.scale + start.x, (y - plotTop) * grid.scale + start.y });
         px += pointSpacing;
     }
     return points;
 }
 
-std::vector<juce::PixelARGB> SpectrumPlot::fillRowsFor (const std::vector<float>& ducked, float scale) const
+std::vector<juce::PixelARGB> SpectrumPlot::fillRowsFor (const std::vector<float>& ducked, const PixelGrid& grid) const
 {
     // The fill's colour in each row, from the framework's own gradient: the same
     // gradient as the renderer's fill, on a column one pixel wide. It runs from the
@@ -440,10 +490,12 @@ std::vector<juce::PixelARGB> SpectrumPlot::fillRowsFor (const std::vector<float>
     for (auto y : ducked)
         curveTop = std::min (curveTop, y);
 
-    juce::Image column (juce::Image::ARGB, 1, std::max (1, plotArea.getHeight() * (int) scale), true);
+    const auto start = plotOnLayer (grid);
+    const auto plotTop = (float) plotArea.getY();
+    juce::Image column (juce::Image::ARGB, 1, std::max (1, grid.pixelsOf (plotArea).getHeight()), true);
     {
         juce::Graphics cg (column);
-        cg.setGradientFill (fillGradient (0.0f, (curveTop - (float) plotArea.getY()) * scale, (float) plotArea.getHeight() * scale));
+        cg.setGradientFill (fillGradient (0.0f, (curveTop - plotTop) * grid.scale + start.y, (plot.getBottom() - plotTop) * grid.scale + start.y));
         cg.fillAll();
     }
     const juce::Image::BitmapData rows (column, juce::Image::BitmapData::readOnly);
@@ -454,67 +506,71 @@ std::vector<juce::PixelARGB> SpectrumPlot::fillRowsFor (const std::vector<float>
 }
 
 CurveLayer::Curves SpectrumPlot::layerCurves (const std::vector<float>& wet, const std::vector<float>& ducked,
-                                              std::vector<juce::PixelARGB> rows, float scale) const
+                                              std::vector<juce::PixelARGB> rows, const PixelGrid& grid) const
 {
+    const auto scale = grid.scale;
+    const auto plotArea = plot.getSmallestIntegerContainer();
+    const auto start = plotOnLayer (grid);
+
     CurveLayer::Curves curves;
-    curves.back = pointsOnLayer (wet, scale);
+    curves.back = pointsOnLayer (wet, grid);
     curves.backLine = { wetLineColour.getPixelARGB(), wetLineWidth * scale };
-    curves.front = pointsOnLayer (ducked, scale);
+    curves.front = pointsOnLayer (ducked, grid);
     curves.fillRows = std::move (rows);
     curves.glow = { glowColour.getPixelARGB(), glowWidth * scale };
     curves.line = { duckedLineColour.getPixelARGB(), duckedLineWidth * scale };
+    // The fill is closed along the plot's foot, to its right edge, as the renderer's path is.
+    curves.fillCorner = juce::Point<float> ((plot.getRight() - (float) plotArea.getX()) * scale + start.x,
+                                            (plot.getBottom() - (float) plotArea.getY()) * scale + start.y);
     return curves;
 }
 
-void SpectrumPlot::drawCurveLayer (float scale)
+void SpectrumPlot::drawCurveLayer (const PixelGrid& grid)
 {
-    const auto plotArea = plot.getSmallestIntegerContainer();
-    const auto s = (int) scale;
-    if (curveLayer.getWidth() != plotArea.getWidth() * s || curveLayer.getHeight() != plotArea.getHeight() * s)
-        curveLayer = juce::Image (juce::Image::RGB, std::max (1, plotArea.getWidth() * s), std::max (1, plotArea.getHeight() * s), false);
+    curveLayerArea = grid.pixelsOf (plot.getSmallestIntegerContainer());
+    if (curveLayer.getWidth() != curveLayerArea.getWidth() || curveLayer.getHeight() != curveLayerArea.getHeight())
+        curveLayer = juce::Image (juce::Image::RGB, std::max (1, curveLayerArea.getWidth()), std::max (1, curveLayerArea.getHeight()), false);
 
-    onLayer = layerCurves (shownWet, shownDucked, fillRowsFor (shownDucked, scale), scale);
-    CurveLayer::render (curveLayer, stillLayer, plotArea.getPosition() * s, onLayer, curveLayer.getBounds());
-    curveLayerScale = scale;
+    onLayer = layerCurves (shownWet, shownDucked, fillRowsFor (shownDucked, grid), grid);
+    CurveLayer::render (curveLayer, stillLayer, curveLayerArea.getPosition(), onLayer, curveLayer.getBounds());
+    curveLayerGrid = grid;
 }
 
 bool SpectrumPlot::updateCurveLayer (const std::vector<float>& wet, const std::vector<float>& ducked)
 {
     // Only a layer that holds the shown curves over the still layer as it is now can be
     // drawn anew in parts.
-    if (! curveLayerScale.has_value() || ! stillLayerScale.has_value() || ! (*curveLayerScale == *stillLayerScale)
+    if (! curveLayerGrid.has_value() || ! stillLayerGrid.has_value() || *curveLayerGrid != *stillLayerGrid
         || curveLayer.isNull() || stillLayer.isNull())
         return false;
 
-    const auto scale = *curveLayerScale;
-    const auto s = (int) scale;
-    const auto plotArea = plot.getSmallestIntegerContainer();
-
+    const auto grid = *curveLayerGrid;
     auto rows = onLayer.fillRows;
-    holdRows (rows, fillRowsFor (ducked, scale));
-    auto after = layerCurves (wet, ducked, std::move (rows), scale);
+    holdRows (rows, fillRowsFor (ducked, grid));
+    auto after = layerCurves (wet, ducked, std::move (rows), grid);
     const auto changed = CurveLayer::changedAreas (onLayer, after, curveLayer.getWidth(), curveLayer.getHeight());
-    CurveLayer::render (curveLayer, stillLayer, plotArea.getPosition() * s, after, changed);
+    CurveLayer::render (curveLayer, stillLayer, curveLayerArea.getPosition(), after, changed);
 
-    for (const auto& area : areasToRepaint (changed, repaintAreaCost * s * s))
-        owner.repaint (juce::Rectangle<int>::leftTopRightBottom (plotArea.getX() + area.getX() / s, plotArea.getY() + area.getY() / s,
-                                                                 plotArea.getX() + (area.getRight() + s - 1) / s,
-                                                                 plotArea.getY() + (area.getBottom() + s - 1) / s));
+    // The layer's edge pixels may reach past the plot's units, which hold every pixel
+    // they touch all the same.
+    const auto plotArea = plot.getSmallestIntegerContainer();
+    for (const auto& area : areasToRepaint (changed, juce::roundToInt ((float) repaintAreaCost * grid.scale * grid.scale)))
+        owner.repaint (grid.unitsHolding (area + curveLayerArea.getPosition()).getIntersection (plotArea));
 
     onLayer = std::move (after);
     return true;
 }
 
-void SpectrumPlot::drawCurves (juce::Graphics& g) const
+void SpectrumPlot::drawCurves (juce::Graphics& g, juce::Rectangle<float> r, const std::vector<float>& wet,
+                               const std::vector<float>& ducked)
 {
-    const auto& r = plot;
     juce::Graphics::ScopedSaveState save (g);
     g.reduceClipRegion (plotClip (r));
 
     g.setColour (wetLineColour);
-    g.strokePath (makeCurve (shownWet, r), roundStroke (wetLineWidth));
+    g.strokePath (makeCurve (wet, r), roundStroke (wetLineWidth));
 
-    const auto curve = makeCurve (shownDucked, r);
+    const auto curve = makeCurve (ducked, r);
     auto fill = curve;
     fill.lineTo (r.getRight(), r.getBottom());
     fill.lineTo (r.getX(), r.getBottom());

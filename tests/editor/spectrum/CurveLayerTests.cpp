@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 namespace
@@ -50,6 +51,8 @@ struct Fixture
 {
     int width, height;
     Points back, front;
+    /** Where the fill closes, when not at the layer's lower right corner. */
+    std::optional<juce::Point<float>> corner;
     juce::Image still;
     std::vector<juce::PixelARGB> fillRows;
     juce::Colour backColour = Palette::traceNeutral.withAlpha (0.85f), glowColour = Palette::accent.withAlpha (0.16f),
@@ -69,7 +72,8 @@ struct Fixture
         auto top = (float) height;
         for (const auto& p : front)
             top = std::min (top, p.y);
-        return { Palette::accent.withAlpha (0.45f), 0.0f, top, Palette::accent.withAlpha (0.03f), 0.0f, (float) height, false };
+        const auto foot = corner.has_value() ? corner->y : (float) height;
+        return { Palette::accent.withAlpha (0.45f), 0.0f, top, Palette::accent.withAlpha (0.03f), 0.0f, foot, false };
     }
 
     /** The framework draws it: the line, the filled curve, the glow and the line. */
@@ -90,8 +94,9 @@ struct Fixture
         g.setColour (backColour);
         g.strokePath (path (back), stroke (1.2f));
         auto fill = path (front);
-        fill.lineTo ((float) width, (float) height);
-        fill.lineTo (0.0f, (float) height);
+        const auto foot = corner.value_or (juce::Point<float> ((float) width, (float) height));
+        fill.lineTo (foot);
+        fill.lineTo (corner.has_value() ? front.front().x : 0.0f, foot.y);
         fill.closeSubPath();
         g.setGradientFill (gradient());
         g.fillPath (fill);
@@ -122,6 +127,7 @@ struct Fixture
         curves.fillRows = fillRows;
         curves.glow = { glowColour.getPixelARGB(), 5.0f };
         curves.line = { lineColour.getPixelARGB(), 1.5f };
+        curves.fillCorner = corner;
 
         juce::Image layer (juce::Image::RGB, width, height, false);
         CurveLayer::render (layer, still, {}, curves, { 0, top, width, height - top });
@@ -451,4 +457,72 @@ TEST (CurveLayer, DrawnInSmallAreasItIsTheWholeDrawing)
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x)
             ASSERT_EQ (layer.getPixelAt (x, y), whole.getPixelAt (x, y)) << x << "," << y;
+}
+
+TEST (CurveLayer, TheFillClosesAtItsCornerAsTheFrameworksPathDoes)
+{
+    // A plot whose edges do not meet the layer's pixels (a pixel density that is not a
+    // whole number): the curve starts and ends within a column and the fill's foot runs
+    // within a row, above the layer's last rows, which keep the still layer.
+    Fixture f (400, 200, 2.0f, 31);
+    for (auto* curve : { &f.front, &f.back })
+        for (auto& p : *curve)
+            p.x = 0.3f + p.x * 0.995f;
+    f.corner = juce::Point<float> (f.front.back().x, 196.4f);
+    ASSERT_LT (f.front.back().x, 399.0f);
+    ASSERT_GT (f.front.back().x, 398.0f);
+
+    const auto expected = f.byTheRenderer();
+    const auto drawn = f.byTheLayer();
+
+    int differing = 0, clearlyDiffering = 0, worst = 0;
+    for (int y = 0; y < f.height; ++y)
+    {
+        for (int x = 0; x < f.width; ++x)
+        {
+            const auto want = expected.getPixelAt (x, y), got = drawn.getPixelAt (x, y);
+            const auto d = editor_testing::channelDifference (want, got);
+            differing += d > 0 ? 1 : 0;
+            clearlyDiffering += d > 8 ? 1 : 0;
+            worst = std::max (worst, d);
+
+            // Below the foot and right of the curve's end (clear of its lines' round end),
+            // nothing of the fill.
+            if (y > 196 || (x > 398 && (float) y > f.front.back().y + 4.0f))
+                ASSERT_EQ (got, f.still.getPixelAt (x, y)) << x << "," << y;
+        }
+    }
+
+    // The foot's row takes the fill by the part of it above the foot, as the framework's
+    // edge covers it, and so do the columns the curve starts and ends within.
+    for (int x = 10; x < 390; ++x)
+        EXPECT_LE (editor_testing::channelDifference (expected.getPixelAt (x, 196), drawn.getPixelAt (x, 196)), 1) << x;
+    EXPECT_NE (drawn.getPixelAt (200, 196), f.still.getPixelAt (200, 196));
+    for (auto x : { 0, 398 })
+        for (int y = 190; y < 196; ++y)
+            EXPECT_LE (editor_testing::channelDifference (expected.getPixelAt (x, y), drawn.getPixelAt (x, y)), 2) << x << "," << y;
+
+    const auto pixels = f.width * f.height;
+    EXPECT_LT (differing, pixels / 10) << differing << " pixels differ";
+    EXPECT_LT (clearlyDiffering, pixels / 100) << clearlyDiffering << " by more than 8";
+    EXPECT_LE (worst, 100);
+
+    // Drawn in areas that cut the foot's row and the edges' columns, the same.
+    CurveLayer::Curves curves;
+    curves.back = f.back;
+    curves.backLine = { f.backColour.getPixelARGB(), 1.2f };
+    curves.front = f.front;
+    curves.fillRows = f.fillRows;
+    curves.glow = { f.glowColour.getPixelARGB(), 5.0f };
+    curves.line = { f.lineColour.getPixelARGB(), 1.5f };
+    curves.fillCorner = f.corner;
+    juce::RectangleList<int> patches;
+    for (int y = 0; y < f.height; y += 7)
+        for (int x = 0; x < f.width; x += 33)
+            patches.addWithoutMerging (juce::Rectangle<int> (x, y, 33, 7).getIntersection ({ f.width, f.height }));
+    juce::Image layer (juce::Image::RGB, f.width, f.height, true);
+    CurveLayer::render (layer, f.still, {}, curves, patches);
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            ASSERT_EQ (layer.getPixelAt (x, y), drawn.getPixelAt (x, y)) << x << "," << y;
 }

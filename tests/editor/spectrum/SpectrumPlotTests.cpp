@@ -193,3 +193,180 @@ TEST (SpectrumPlot, ALayerForgottenIsDrawnAsAFreshPlotDrawsIt)
         EXPECT_EQ (differing, 0) << "at " << scale;
     }
 }
+
+namespace
+{
+/** Runs frames of noise through the owner's analyser, the ducked stream a bursty part of
+    the reverb's level, for jagged curves that move in every frame. */
+void playNoise (PlotOwner& o, int frames, juce::Random& random)
+{
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        std::vector<float> wet (1600), ducked (1600);
+        const auto duck = random.nextFloat() < 0.25f ? 0.2f : 0.6f;
+        for (size_t i = 0; i < wet.size(); ++i)
+        {
+            wet[i] = 0.5f * (random.nextFloat() - 0.5f);
+            ducked[i] = duck * wet[i];
+        }
+        feed (o.fifo, wet, ducked);
+        o.analyser.runFrame (o.fifo);
+    }
+}
+
+/** A plot owner inside a window's top-level component at the display's place in the
+    editor, so that at most pixel densities its origin falls within a pixel. */
+struct PlotInAWindow : juce::Component
+{
+    PlotInAWindow()
+    {
+        setBounds (0, 0, 632, 312);
+        addAndMakeVisible (owner);
+        owner.setTopLeftPosition (8, 46);
+    }
+
+    /** The window's picture at a pixel density, `scale` pixels to a unit. */
+    juce::Image paintAt (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (632 * scale), juce::roundToInt (312 * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paintEntireComponent (g, true);
+        return image;
+    }
+
+    /** The same picture with the framework drawing everything itself: the still picture
+        and the curves as last shown, straight onto the window's pixels. */
+    juce::Image paintByTheRenderer (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (632 * scale), juce::roundToInt (312 * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin (owner.getPosition());
+        g.reduceClipRegion (owner.getLocalBounds());
+        g.fillAll (Palette::screen);
+        SpectrumPlot::drawWellAndGrid (g, plotArea);
+        SpectrumPlot::drawCurves (g, plotArea, owner.plot.getShownCurve (Stream::wet), owner.plot.getShownCurve (Stream::ducked));
+        return image;
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    PlotOwner owner;
+};
+} // namespace
+
+TEST (SpectrumPlot, AtAnyPixelDensityTheCurvesComeFromTheLayerAndLookAsTheRendererDrawsThem)
+{
+    // The desktop's 125 %, 150 % and 175 %, and densities between, with the plot's origin
+    // within a pixel at most of them: the still parts are copied onto the window's pixels
+    // exactly as the renderer draws them there, and the curves differ from the renderer's
+    // only as two ways of anti-aliasing do, as much as they do at whole densities (where,
+    // against the same picture, 3.5 % of the plot's pixels differ at 1 and 1.7 % at 2, 0.4 %
+    // and 0.1 % by more than 8 steps, by 52 and 64 steps at most).
+    for (auto scale : { 1.25f, 1.5f, 1.75f, 1.1f, 1.33f, 1.9f })
+    {
+        PlotInAWindow window;
+        juce::Random random (5);
+        playNoise (window.owner, 40, random);
+        window.owner.plot.showCurves (window.owner.analyser, window.owner.rate, false);
+
+        const auto drawn = window.paintAt (scale);
+        EXPECT_TRUE (window.owner.plot.paintedCurvesFromLayer()) << scale;
+        const auto expected = window.paintByTheRenderer (scale);
+        savePng (drawn, "spectrum-plot-at-" + juce::String (scale, 2));
+
+        // Under each column, the lowest the ducked curve comes within reach of its lines.
+        const auto plotPixels = (plotArea + window.owner.getPosition().toFloat()) * scale;
+        const auto& ducked = window.owner.plot.getShownCurve (Stream::ducked);
+        std::vector<float> lowest ((size_t) drawn.getWidth(), 0.0f);
+        for (int x = 0; x < drawn.getWidth(); ++x)
+        {
+            for (size_t i = 0; i < ducked.size(); ++i)
+            {
+                const auto px = (plotArea.getX() + (float) window.owner.getX() + SpectrumPlot::pointSpacing * (float) i) * scale;
+                if (std::abs (px - (float) x) <= 8.0f * scale)
+                    lowest[(size_t) x] = std::max (lowest[(size_t) x], (ducked[i] + (float) window.owner.getY()) * scale);
+            }
+        }
+
+        int outside = 0, inside = 0, differing = 0, clearlyDiffering = 0, worst = 0, plotPixelCount = 0;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+        {
+            for (int x = 0; x < drawn.getWidth(); ++x)
+            {
+                const auto d = editor_testing::channelDifference (drawn.getPixelAt (x, y), expected.getPixelAt (x, y));
+                if (! plotPixels.expanded (1.0f).contains ((float) x, (float) y))
+                {
+                    outside += d > 0 ? 1 : 0;
+                    continue;
+                }
+
+                ++plotPixelCount;
+                differing += d > 0 ? 1 : 0;
+                clearlyDiffering += d > 8 ? 1 : 0;
+                worst = std::max (worst, d);
+                // Well inside the fill, clear of the curve's lines and of the plot's edges.
+                if ((float) y > lowest[(size_t) x] + 8.0f * scale && (float) y < plotPixels.getBottom() - 2.0f
+                    && (float) x < plotPixels.getRight() - 2.0f && d > 1)
+                    ++inside;
+            }
+        }
+
+        EXPECT_EQ (outside, 0) << scale;
+        // The fill's rows take the renderer's gradient, a rounding at most away.
+        EXPECT_EQ (inside, 0) << scale;
+        EXPECT_LT (differing, plotPixelCount / 20) << scale << ": " << differing << " of " << plotPixelCount;
+        EXPECT_LT (clearlyDiffering, plotPixelCount / 200) << scale << ": " << clearlyDiffering << " by more than 8";
+        EXPECT_LE (worst, 80) << scale;
+    }
+}
+
+TEST (SpectrumPlot, AtAFractionalDensityAFrameRepaintsAllThatMovedAsAFreshLayerDrawsIt)
+{
+    // Frames drawn into the curve layer bit by bit, each painted only where the plot asked,
+    // with its origin within a pixel: the window's picture is the one a whole paint gives,
+    // and once the layer is forgotten, that of a plot that only saw the last spectrum.
+    for (auto scale : { 1.25f, 1.75f })
+    {
+        PlotInAWindow kept, fresh;
+        auto& repaints = countRepaints (kept);
+        juce::Random random (9), freshRandom (9);
+        playNoise (kept.owner, 30, random);
+        kept.owner.plot.showCurves (kept.owner.analyser, kept.owner.rate, false);
+        auto picture = kept.paintAt (scale);
+
+        for (int frame = 0; frame < 8; ++frame)
+        {
+            repaints.areas.clear();
+            playNoise (kept.owner, 1, random);
+            kept.owner.plot.showCurves (kept.owner.analyser, kept.owner.rate, false);
+            EXPECT_FALSE (repaints.areas.isEmpty()) << scale << ", frame " << frame;
+            for (const auto& area : repaints.areas)
+                EXPECT_TRUE ((plotArea + kept.owner.getPosition().toFloat()).getSmallestIntegerContainer().contains (area))
+                    << area.toString();
+
+            juce::Graphics g (picture);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.reduceClipRegion (repaints.areas);
+            kept.paintEntireComponent (g, true);
+        }
+
+        const auto whole = kept.paintAt (scale);
+        int notRepainted = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                notRepainted += picture.getPixelAt (x, y) == whole.getPixelAt (x, y) ? 0 : 1;
+        EXPECT_EQ (notRepainted, 0) << "at " << scale;
+
+        playNoise (fresh.owner, 38, freshRandom);
+        fresh.owner.plot.showCurves (fresh.owner.analyser, fresh.owner.rate, false);
+        kept.owner.plot.forgetCurveLayer();
+        const auto a = kept.paintAt (scale), b = fresh.paintAt (scale);
+        int differing = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += a.getPixelAt (x, y) == b.getPixelAt (x, y) ? 0 : 1;
+        EXPECT_EQ (differing, 0) << "at " << scale;
+    }
+}
