@@ -2,7 +2,9 @@
 // and the largest size: the whole editor painted (as when it opens or is resized), and
 // one frame of the moving spectrum and meters: 1/30 s of noise bursts through the
 // processor, the display's timer tick, and a paint of the areas it asked to repaint, as
-// the window paints them (one pass, clipped to those areas).
+// the window paints them (one pass, clipped to those areas). The frame also at the
+// desktop's scales a host passes on (125 %, 150 %, 175 %, 200 %), painted as a window at
+// that pixel density paints the editor.
 #include "editor/EmberluneAudioProcessorEditor.h"
 #include "dsp/PowerSpectrum.h"
 #include "editor/spectrum/SpectrumDisplay.h"
@@ -33,17 +35,20 @@ struct DirtyAreas : juce::CachedComponentImage
     void releaseResources() override {}
 };
 
-/** An editor at a size, with its processor prepared, painted once. */
+/** An editor at a size, with its processor prepared, painted once, into an image of the
+    window's pixels at `scale` of them to the editor's unit. */
 struct EditorAtSize
 {
-    explicit EditorAtSize (int sizeIndex)
+    explicit EditorAtSize (int sizeIndex, float pixelScale = 1.0f)
+        : scale (pixelScale)
     {
         processor.setRateAndBufferSizeDetails (rate, frameSamples);
         processor.prepareToPlay (rate, frameSamples);
         editor.reset (dynamic_cast<EmberluneAudioProcessorEditor*> (processor.createEditor()));
         editor->setSize (sizes[sizeIndex].first, sizes[sizeIndex].second);
         editor->setVisible (true); // an invisible component asks for no repaints
-        image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        image = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) editor->getWidth() * scale),
+                             juce::roundToInt ((float) editor->getHeight() * scale), true);
         paint ({ editor->getLocalBounds() });
     }
 
@@ -56,10 +61,13 @@ struct EditorAtSize
     void paint (const juce::RectangleList<int>& areas)
     {
         juce::Graphics g (image);
+        if (scale != 1.0f)
+            g.addTransform (juce::AffineTransform::scale (scale));
         g.reduceClipRegion (areas);
         editor->paintEntireComponent (g, true);
     }
 
+    float scale;
     EmberluneAudioProcessor processor;
     std::unique_ptr<EmberluneAudioProcessorEditor> editor;
     juce::Image image;
@@ -78,7 +86,8 @@ void wholeEditor (benchmark::State& state)
 
 void spectrumFrame (benchmark::State& state)
 {
-    EditorAtSize e ((int) state.range (0));
+    const auto percent = state.range (1);
+    EditorAtSize e ((int) state.range (0), (float) percent / 100.0f);
     auto& display = e.editor->getSpectrum();
 
     auto* dirty = new DirtyAreas (*e.editor);
@@ -115,8 +124,11 @@ void spectrumFrame (benchmark::State& state)
             areaPixels += (std::int64_t) r.getWidth() * r.getHeight();
     }
 
-    state.counters["repainted_px"] = benchmark::Counter ((double) areaPixels / (double) std::max<std::int64_t> (1, frames));
-    state.SetLabel (std::to_string (e.editor->getWidth()) + "x" + std::to_string (e.editor->getHeight()));
+    // In the window's pixels.
+    state.counters["repainted_px"] = benchmark::Counter ((double) areaPixels * (double) (e.scale * e.scale)
+                                                         / (double) std::max<std::int64_t> (1, frames));
+    state.SetLabel (std::to_string (e.editor->getWidth()) + "x" + std::to_string (e.editor->getHeight()) + " at "
+                    + std::to_string (percent) + " %");
 }
 
 /** The display's transform of one channel's 4096 samples into bin powers, ours against
@@ -156,7 +168,8 @@ void spectrumTransform (benchmark::State& state)
 
 BENCHMARK (spectrumTransform)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (wholeEditor)->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (spectrumFrame)->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (spectrumFrame)->ArgsProduct ({ { 0, 1, 2 }, { 100 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (spectrumFrame)->ArgsProduct ({ { 1, 2 }, { 125, 150, 175, 200 } })->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
