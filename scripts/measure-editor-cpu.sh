@@ -3,25 +3,134 @@
 # real window (on Xvfb) in our JUCE-hosted host, while audio plays (100 ms noise bursts
 # every 250 ms, so the spectrum and the meters never settle): the host process's CPU
 # time over 20 s as a share of one core, at the opening size and at the largest, beside
-# the host alone with the window closed; then with the display settled, the host playing
-# silence and stopped, where the window must cost next to nothing over the host alone.
-# The goals are 4 % and 8 %; this fails only at twice those, so that a regression is
-# caught and a busy shared machine is not.
-#   measure-editor-cpu.sh [BUILD_DIR [BUNDLE]]
+# the host alone with the window closed (measured in the same run, before the window
+# opens); then with the display settled, the host playing silence and stopped, where the
+# window must cost next to nothing over the host alone. The editor's own share is the
+# difference, the window open with audio playing less the host alone.
+#
+# Each size is measured at the content scales given (a host passes the desktop's scale,
+# 125 % or 150 % on most laptops, and the window is that much larger in pixels): by
+# default 100 % and 125 %. The goals are 4 % and 8 % with audio playing at 100 %, and at
+# another scale those times its pixels over 100 %'s; a run fails only at twice those, so
+# that a regression is caught and a busy shared machine is not.
+#
+#   measure-editor-cpu.sh [OPTIONS] [BUILD_DIR [BUNDLE]]
+#
 # BUILD_DIR holds the host (default: build, or $EMBERLUNE_BUILD_DIR); BUNDLE is the VST3 to
 # measure (default: BUILD_DIR's), for instance the JUCE 8 build's in the same host.
+#   --sizes "720x600 1600x1200"   the editor's sizes, in its own units
+#   --scales "1 1.25"             the content scales
+#   --runs N                      rounds (1); each round measures every bundle, size and
+#                                 scale once, in turn, so that a shared machine's load
+#                                 falls on all of them alike; with more than one, the
+#                                 medians are reported
+#   --seconds S                   the measure with audio playing (20 s)
+#   --against BUNDLE              another bundle (say, one built before a change) measured
+#                                 in the same rounds, in turn with the first
+#   --cores LIST                  runs each measure on these cores (taskset), away from
+#                                 whatever else the machine runs
+#   --no-limits                   reports only, failing on no figure
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+sizes="720x600 1600x1200"
+scales="1 1.25"
+runs=1
+seconds=20
+against=""
+cores=""
+limits=1
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --sizes) sizes=$2; shift 2 ;;
+        --scales) scales=$2; shift 2 ;;
+        --runs) runs=$2; shift 2 ;;
+        --seconds) seconds=$2; shift 2 ;;
+        --against) against=$2; shift 2 ;;
+        --cores) cores=$2; shift 2 ;;
+        --no-limits) limits=0; shift ;;
+        --*) echo "measure-editor-cpu: unknown option $1" >&2; exit 2 ;;
+        *) break ;;
+    esac
+done
 
 build_dir=${1:-${EMBERLUNE_BUILD_DIR:-build}}
 host=$build_dir/tests/host-check/emberlune_host_check
 bundle=${2:-$build_dir/Emberlune_artefacts/Release/VST3/Emberlune.vst3}
 [ -x "$host" ] && [ -d "$bundle" ] || { echo "measure-editor-cpu: build first ($host, $bundle)" >&2; exit 2; }
+[ -z "$against" ] || [ -d "$against" ] || { echo "measure-editor-cpu: no bundle $against" >&2; exit 2; }
 
-# The largest editor needs a screen larger than Xvfb's default.
-echo "The editor of $bundle:"
-for size_and_limit in 720x600:8 1600x1200:16; do
-    size=${size_and_limit%%:*}
-    limit=${size_and_limit##*:}
-    timeout 300 xvfb-run -a -s "-screen 0 1920x1280x24" "$host" --bundle "$bundle" --editor-cpu "$size" --limit "$limit"
+bundles=("$bundle")
+[ -z "$against" ] || bundles+=("$against")
+pin=()
+[ -z "$cores" ] || pin=(taskset -c "$cores")
+
+# The goal with audio playing at 100 % for a size; at other sizes, the largest's.
+goal_for() {
+    case "$1" in
+        720x600) echo 4 ;;
+        *) echo 8 ;;
+    esac
+}
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+
+echo "The editor of $bundle${against:+, in turn with $against ([against])}:"
+for ((round = 1; round <= runs; ++round)); do
+    for size in $sizes; do
+        for scale in $scales; do
+            for b in "${!bundles[@]}"; do
+                which=${bundles[$b]}
+                width=${size%%x*}
+                height=${size##*x}
+                # Twice the goal, times the pixels over 100 %'s; the screen holds the
+                # window in pixels with room to spare.
+                read -r limit screen < <(awk -v g="$(goal_for "$size")" -v s="$scale" -v w="$width" -v h="$height" 'BEGIN {
+                    sw = int (w * s + 0.5) + 64; sh = int (h * s + 0.5) + 64
+                    if (sw < 1920) sw = 1920; if (sh < 1280) sh = 1280
+                    printf "%.2f %dx%d\n", 2 * g * s * s, sw, sh }')
+                limit_args=()
+                [ "$limits" = 0 ] || limit_args=(--limit "$limit")
+                line=$(timeout 300 "${pin[@]}" xvfb-run -a -s "-screen 0 ${screen}x24" "$host" --bundle "$which" --editor-cpu "$size" \
+                           --scale "$scale" --seconds "$seconds" "${limit_args[@]}") || { echo "$line"; exit 1; }
+                label=$([ "$b" = 0 ] && echo "" || echo "[against] ")
+                echo "$label$line"
+                # bundle size scale with-audio host-alone own
+                echo "$line" | sed -n 's/.*: \([0-9.]*\) % of a core with audio playing (the host alone: \([0-9.]*\) %, so the editor.s own \(-*[0-9.]*\) %).*/\1 \2 \3/p' |
+                    awk -v b="$b" -v size="$size" -v scale="$scale" '{ print b, size, scale, $1, $2, $3 }' >> "$results"
+            done
+        done
+    done
 done
+
+# Medians over the rounds, each bundle, size and scale apart; the editor's own share per
+# million of the window's pixels, against the same at 100 %.
+[ "$runs" -gt 1 ] || [ -n "$against" ] || exit 0
+echo
+echo "Medians of $runs rounds (the editor's own share: with audio playing less the host alone, run by run):"
+awk '
+function median (list,    n, a, i, t, j) {
+    n = split (list, a, " ")
+    for (i = 2; i <= n; ++i) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; --j) a[j + 1] = a[j]; a[j + 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+function lowest (list,    n, a, i, m) { n = split (list, a, " "); m = a[1]; for (i = 2; i <= n; ++i) if (a[i] < m) m = a[i]; return m }
+function highest (list,    n, a, i, m) { n = split (list, a, " "); m = a[1]; for (i = 2; i <= n; ++i) if (a[i] > m) m = a[i]; return m }
+{
+    key = $1 " " $2 " " $3
+    if (! (key in audio)) order[++count] = key
+    audio[key] = audio[key] " " $4; alone[key] = alone[key] " " $5; own[key] = own[key] " " $6
+}
+END {
+    for (i = 1; i <= count; ++i) {
+        split (order[i], k, " "); split (k[2], wh, "x")
+        pixels = wh[1] * wh[2] * k[3] * k[3] / 1.0e6
+        m = median (own[order[i]]); ownMedian[order[i]] = m
+        base = k[1] " " k[2] " 1"
+        relative = (base in ownMedian && ownMedian[base] > 0) ? sprintf (", %.2f times 100 %%'"'"'s per pixel", (m / pixels) / (ownMedian[base] / (wh[1] * wh[2] / 1.0e6))) : ""
+        printf "%s%s at %s: %.2f %% with audio, the host alone %.2f %%, the editor'"'"'s own %.2f %% (%.2f - %.2f), %.2f %% per million pixels%s\n",
+               k[1] == 1 ? "[against] " : "", k[2], k[3], median (audio[order[i]]), median (alone[order[i]]), m,
+               lowest (own[order[i]]), highest (own[order[i]]), m / pixels, relative
+    }
+}' "$results"
