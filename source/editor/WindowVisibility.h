@@ -6,8 +6,8 @@
     minimised, and the window is on the screen. Hosts hide a plug-in's window without
     telling the plug-in: Ardour unmaps the window it embeds the editor in and keeps the
     editor alive, so the framework goes on drawing what nobody sees. On X11 the server
-    knows whether the window can be seen, and is asked; elsewhere the framework's own
-    view is taken. Message thread only. */
+    knows whether the window can be seen, and is asked (its answer taken as good for a
+    frame or so); elsewhere the framework's own view is taken. Message thread only. */
 class WindowVisibility
 {
 public:

@@ -18,6 +18,21 @@ using Floats = juce::dsp::SIMDRegister<float>;
 
 constexpr auto farAway = std::numeric_limits<float>::max();
 
+/** The whole numbers at or below and at or above v, as std::floor and std::ceil give them
+    for every v a row or column can take: without SSE4.1's rounding instructions those are
+    calls into the library, and a column asks for several per piece of curve. */
+forcedinline int floorToInt (float v) noexcept
+{
+    const auto i = (int) v;
+    return (float) i > v ? i - 1 : i;
+}
+
+forcedinline int ceilToInt (float v) noexcept
+{
+    const auto i = (int) v;
+    return (float) i < v ? i + 1 : i;
+}
+
 /** The index of the last point at or left of x, or 0 where there is none. */
 size_t lastAtOrLeftOf (const Points& points, float x)
 {
@@ -107,8 +122,8 @@ public:
                 return b.x > a.x ? a.y + (b.y - a.y) * (juce::jlimit (a.x, b.x, px) - a.x) / (b.x - a.x) : a.y;
             };
             const auto y1 = heightAt (left), y2 = heightAt (right);
-            const auto lowRow = std::max (top, (int) std::floor (std::min (y1, y2) - reach));
-            const auto highRow = std::min (height, (int) std::ceil (std::max (y1, y2) + reach));
+            const auto lowRow = std::max (top, floorToInt (std::min (y1, y2) - reach));
+            const auto highRow = std::min (height, ceilToInt (std::max (y1, y2) + reach));
             nearestToPiece (a, b, lowRow, highRow);
             from = std::min (from, lowRow);
             to = std::max (to, highRow);
@@ -270,8 +285,8 @@ public:
         // to the foot.
         const auto part = right - left;
         const auto rowsEnd = std::clamp (footPart > 0.0f ? footRow + 1 : footRow, top, height);
-        const auto firstRow = std::clamp ((int) std::floor (low), top, rowsEnd);
-        const auto whole = std::clamp ((int) std::ceil (high), firstRow, rowsEnd);
+        const auto firstRow = std::clamp (floorToInt (low), top, rowsEnd);
+        const auto whole = std::clamp (ceilToInt (high), firstRow, rowsEnd);
         for (int y = firstRow; y < whole; ++y)
         {
             auto covered = 0.0f;
