@@ -60,10 +60,21 @@ struct EditorAtSize
 
     void paint (const juce::RectangleList<int>& areas)
     {
+        // As a window paints: the areas in its pixels, every pixel each touches, then the
+        // editor at the window's density.
         juce::Graphics g (image);
         if (scale != 1.0f)
+        {
+            juce::RectangleList<int> pixels;
+            for (const auto& area : areas)
+                pixels.add ((area.toFloat() * scale).getSmallestIntegerContainer());
+            g.reduceClipRegion (pixels);
             g.addTransform (juce::AffineTransform::scale (scale));
-        g.reduceClipRegion (areas);
+        }
+        else
+        {
+            g.reduceClipRegion (areas);
+        }
         editor->paintEntireComponent (g, true);
     }
 

@@ -346,9 +346,14 @@ TEST (SpectrumPlot, AtAFractionalDensityAFrameRepaintsAllThatMovedAsAFreshLayerD
                 EXPECT_TRUE ((plotArea + kept.owner.getPosition().toFloat()).getSmallestIntegerContainer().contains (area))
                     << area.toString();
 
+            // As a window does: the areas go to its pixels, every pixel each touches, and
+            // are painted at its density.
+            juce::RectangleList<int> pixels;
+            for (const auto& area : repaints.areas)
+                pixels.add ((area.toFloat() * scale).getSmallestIntegerContainer());
             juce::Graphics g (picture);
+            g.reduceClipRegion (pixels);
             g.addTransform (juce::AffineTransform::scale (scale));
-            g.reduceClipRegion (repaints.areas);
             kept.paintEntireComponent (g, true);
         }
 
