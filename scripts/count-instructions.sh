@@ -10,7 +10,12 @@
 #
 # From two block sizes over the same frames follows the work done once per block
 # whatever its length: the difference of the totals over the difference of the block
-# counts (the first further size against 64).
+# counts (the first further size against 64). It is given for the whole loop, which
+# copies the input into the block as a host would, and for processBlock alone.
+#
+# Where the LV2 benchmark is built beside BENCHMARK (emberlune_lv2_benchmarks), the same
+# for the LV2 bundle in a plain lilv host: the whole run call, the framework's wrapper
+# and our processBlock inside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,45 +23,66 @@ bench=${1:-build/benchmarks/emberlune_benchmarks}
 shift || true
 blocks=("$@")
 [ ${#blocks[@]} -gt 0 ] || blocks=(512)
+lv2bench=$(dirname "$bench")/emberlune_lv2_benchmarks
 frames=$((48000 * 5))
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
+# Runs one mode under callgrind: prints the loop's total, then processBlock's share.
 count() {
-    valgrind --tool=callgrind --toggle-collect='*runFixedSignal*' --callgrind-out-file="$out/$1-$2.out" \
-        "$bench" "--fixed-$1" "$2" > /dev/null 2>&1
-    callgrind_annotate "$out/$1-$2.out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
+    local program=$1 mode=$2 block=$3 file="$out/$(basename "$1")-$2-$3.out"
+    valgrind --tool=callgrind --toggle-collect='*runFixedSignal*' --callgrind-out-file="$file" \
+        "$program" "--fixed-$mode" "$block" > /dev/null 2>&1
+    callgrind_annotate --inclusive=yes "$file" 2>/dev/null | awk '
+        /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
+        /EmberluneAudioProcessor::processBlock\(/ && ours == "" { gsub(",", "", $1); ours = $1 }
+        /LV2PluginInstance::run\(/ && run == "" { gsub(",", "", $1); run = $1 }
+        END { print total, (ours == "" ? 0 : ours), (run == "" ? 0 : run) }'
 }
+
+perFrame() { echo "$1 / $frames" | bc -l; }
 
 # Prints the three lines for one block size; `label` goes after "per frame".
 report() {
     local label=$1 active=$2 idle=$3 peer=$4
-    printf 'instructions per frame%s: peer %.0f\n' "$label" "$(echo "$peer / $frames" | bc -l)"
+    printf 'instructions per frame%s: peer %.0f\n' "$label" "$(perFrame "$peer")"
     printf 'instructions per frame%s: processBlock, ducking active %.0f (ratio %.3f)\n' \
-        "$label" "$(echo "$active / $frames" | bc -l)" "$(echo "$active / $peer" | bc -l)"
+        "$label" "$(perFrame "$active")" "$(echo "$active / $peer" | bc -l)"
     printf 'instructions per frame%s: processBlock, ducking idle %.0f (ratio %.3f)\n' \
-        "$label" "$(echo "$idle / $frames" | bc -l)" "$(echo "$idle / $peer" | bc -l)"
+        "$label" "$(perFrame "$idle")" "$(echo "$idle / $peer" | bc -l)"
 }
 
-active=$(count processor 64)
-idle=$(count processor-idle 64)
-peer=$(count peer 64)
+blockCount() { echo $(( (frames + $1 - 1) / $1 )); }
+perBlock() { echo "($1 - $2) / ($(blockCount 64) - $(blockCount "$3"))" | bc -l; }
+
+read -r active activeOurs _ <<<"$(count "$bench" processor 64)"
+read -r idle idleOurs _ <<<"$(count "$bench" processor-idle 64)"
+read -r peer _ _ <<<"$(count "$bench" peer 64)"
 report "" "$active" "$idle" "$peer"
 
 first=""
 for block in "${blocks[@]}"; do
-    a=$(count processor "$block")
-    i=$(count processor-idle "$block")
-    p=$(count peer "$block")
+    read -r a aOurs _ <<<"$(count "$bench" processor "$block")"
+    read -r i iOurs _ <<<"$(count "$bench" processor-idle "$block")"
+    read -r p _ _ <<<"$(count "$bench" peer "$block")"
     report " in blocks of $block" "$a" "$i" "$p"
-    [ -n "$first" ] || first="$block $a $i $p"
+    [ -n "$first" ] || first="$block $a $aOurs $i $iOurs $p"
 done
 
-read -r block a i p <<<"$first"
-if [ "$block" != 64 ]; then
-    blocks64=$(( (frames + 63) / 64 ))
-    blocksN=$(( (frames + block - 1) / block ))
-    perBlock() { echo "($1 - $2) / ($blocks64 - $blocksN)" | bc -l; }
-    printf 'instructions per block of fixed work (64 against %d): processBlock, ducking active %.0f, ducking idle %.0f; peer %.0f\n' \
-        "$block" "$(perBlock "$active" "$a")" "$(perBlock "$idle" "$i")" "$(perBlock "$peer" "$p")"
-fi
+read -r block a aOurs i iOurs p <<<"$first"
+[ "$block" != 64 ] || exit 0
+printf 'instructions per block of fixed work (64 against %d): processBlock, ducking active %.0f, ducking idle %.0f; peer %.0f\n' \
+    "$block" "$(perBlock "$active" "$a" "$block")" "$(perBlock "$idle" "$i" "$block")" "$(perBlock "$peer" "$p" "$block")"
+printf 'instructions per block of fixed work (64 against %d), processBlock alone: ducking active %.0f, ducking idle %.0f\n' \
+    "$block" "$(perBlock "$activeOurs" "$aOurs" "$block")" "$(perBlock "$idleOurs" "$iOurs" "$block")"
+
+[ -x "$lv2bench" ] || exit 0
+for mode in processor processor-idle; do
+    read -r t64 o64 r64 <<<"$(count "$lv2bench" "$mode" 64)"
+    read -r tN oN rN <<<"$(count "$lv2bench" "$mode" "$block")"
+    name=$([ "$mode" = processor ] && echo "ducking active" || echo "ducking idle")
+    printf 'LV2 in lilv, %s: instructions per frame %.0f at 64, %.0f at %d (processBlock %.0f, %.0f); per block of fixed work %.0f (processBlock %.0f, the wrapper %.0f)\n' \
+        "$name" "$(perFrame "$t64")" "$(perFrame "$tN")" "$block" "$(perFrame "$o64")" "$(perFrame "$oN")" \
+        "$(perBlock "$t64" "$tN" "$block")" "$(perBlock "$o64" "$oN" "$block")" \
+        "$(perBlock "$((r64 - o64))" "$((rN - oN))" "$block")"
+done
