@@ -1,5 +1,7 @@
 #include "PlateReverb.h"
 
+#include "SameBits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -103,6 +105,7 @@ void PlateReverb::prepare (double newSampleRate)
     const auto glideLength = (int) std::lround (glideSeconds * sampleRate);
     for (auto* glide : { &decayGain, &dampingCoeff, &diffusion, &modDepthSamples })
         glide->setLength (glideLength);
+    settingsCooked = false; // what they turn into depends on the rate
 
     reset();
 }
@@ -147,18 +150,30 @@ void PlateReverb::setParameters (float decaySeconds, float damping, float newDif
 {
     const auto fs = (float) sampleRate;
 
-    decayGain.setTarget (std::clamp (std::exp (-decayConstant / std::max (decaySeconds, 0.01f)), 0.0f, 0.9999f));
+    // The exponentials, the power and the oscillator's sine and cosine are taken again
+    // only when what they are taken of has moved; otherwise their targets stand as set.
+    const auto cooked = settingsCooked;
 
-    if (damping < 0.0f || std::min (damping, 1.0f) <= 0.0f)
+    if (! (cooked && emberlune::sameBits (decaySeconds, cookedDecaySeconds)))
     {
-        dampingCoeff.setTarget (1.0f);
+        decayGain.setTarget (std::clamp (std::exp (-decayConstant / std::max (decaySeconds, 0.01f)), 0.0f, 0.9999f));
+        cookedDecaySeconds = decaySeconds;
     }
-    else
+
+    if (! (cooked && emberlune::sameBits (damping, cookedDamping)))
     {
-        // 20 kHz for the lightest damping down to 500 Hz at full damping.
-        auto fc = 20000.0f * std::pow (0.025f, std::min (damping, 1.0f));
-        fc = std::min (fc, 0.45f * fs);
-        dampingCoeff.setTarget (1.0f - std::exp (-twoPi * fc / fs));
+        if (damping < 0.0f || std::min (damping, 1.0f) <= 0.0f)
+        {
+            dampingCoeff.setTarget (1.0f);
+        }
+        else
+        {
+            // 20 kHz for the lightest damping down to 500 Hz at full damping.
+            auto fc = 20000.0f * std::pow (0.025f, std::min (damping, 1.0f));
+            fc = std::min (fc, 0.45f * fs);
+            dampingCoeff.setTarget (1.0f - std::exp (-twoPi * fc / fs));
+        }
+        cookedDamping = damping;
     }
 
     diffusion.setTarget (std::clamp (newDiffusion, 0.0f, 1.0f));
@@ -167,10 +182,16 @@ void PlateReverb::setParameters (float decaySeconds, float damping, float newDif
     if (snapNextSettings)
         snapParameters();
 
-    modRateHz = std::max (newModRateHz, 0.0f);
-    const auto w = modRateHz * twoPi / fs;
-    lfoStepSin = std::sin (w);
-    lfoStepCos = std::cos (w);
+    if (! (cooked && emberlune::sameBits (newModRateHz, cookedModRateHz)))
+    {
+        modRateHz = std::max (newModRateHz, 0.0f);
+        const auto w = modRateHz * twoPi / fs;
+        lfoStepSin = std::sin (w);
+        lfoStepCos = std::cos (w);
+        cookedModRateHz = newModRateHz;
+    }
+
+    settingsCooked = true;
 }
 
 void PlateReverb::snapParameters() noexcept

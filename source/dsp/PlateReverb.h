@@ -135,6 +135,9 @@ private:
     float lfoSin = 0.0f, lfoCos = 1.0f;
     float lfoStepSin = 0.0f, lfoStepCos = 1.0f;
     float modRateHz = 0.0f;
+    // The settings the glides' targets and the oscillator's step were last worked out from.
+    float cookedDecaySeconds = 0.0f, cookedDamping = 0.0f, cookedModRateHz = 0.0f;
+    bool settingsCooked = false;
     bool aligned = false;
     std::int64_t elapsed = 0; // the aligned oscillator's position at the next sample
 
