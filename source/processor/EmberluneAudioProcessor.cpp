@@ -5,6 +5,7 @@
 #include "ParamIDs.h"
 #include "ParameterLayout.h"
 
+#include "dsp/SameBits.h"
 #include "editor/EmberluneAudioProcessorEditor.h"
 #include "presets/UserPresetStore.h"
 
@@ -95,6 +96,8 @@ void EmberluneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     bypassSettlePending = true;
 
     ensureScratchCapacity (maximumExpectedSamplesPerBlock);
+    meterGain = 1.0f;
+    meterDb = reductionDbOf (meterGain);
     duckingDb.store (0.0f);
     transportRolling = false;
     alignmentPending = false;
@@ -107,10 +110,10 @@ void EmberluneAudioProcessor::releaseResources()
 
 void EmberluneAudioProcessor::ensureScratchCapacity (int numSamples)
 {
-    if (dryBuffer.getNumSamples() >= numSamples)
+    if (wetBuffer.getNumSamples() >= numSamples)
         return;
 
-    dryBuffer.setSize (2, numSamples, false, false, true);
+    wetBuffer.setSize (2, numSamples, false, false, true);
     duckGains.resize ((size_t) numSamples);
     mixValues.resize ((size_t) numSamples);
     wetMono.resize ((size_t) numSamples);
@@ -154,10 +157,10 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     if (getMainBusNumInputChannels() < 2)
         std::copy (left, left + n, right);
 
-    auto* dryL = dryBuffer.getWritePointer (0);
-    auto* dryR = dryBuffer.getWritePointer (1);
-    std::copy (left, left + n, dryL);
-    std::copy (right, right + n, dryR);
+    // The input stays in the buffer as the dry signal until the mix, and the reverb goes
+    // beside it: nothing is copied aside.
+    auto* wetL = wetBuffer.getWritePointer (0);
+    auto* wetR = wetBuffer.getWritePointer (1);
 
     // Settings glide to new values, so that automation and presets never click, except
     // where nothing can be heard to glide, while the reverb holds nothing at all (before
@@ -179,7 +182,7 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
 
     if (! keyed)
         for (int i = 0; i < n; ++i)
-            gains[i] = std::max (std::abs (dryR[i]), std::abs (dryL[i]));
+            gains[i] = std::max (std::abs (right[i]), std::abs (left[i]));
 
     for (int i = 0; i < n; ++i)
         blockPeak = std::max (blockPeak, gains[i]);
@@ -191,8 +194,14 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     for (int i = 0; i < n; ++i)
         minGain = std::min (minGain, gains[i]);
 
-    const auto gainDb = minGain > 0.0f ? std::max (20.0f * std::log10 (minGain), -120.0f) : -120.0f;
-    duckingDb.store (0.0f - gainDb); // +0, never -0, when nothing was reduced
+    // The logarithm only when the deepest gain moved: while nothing is reduced, every
+    // block's is 1.
+    if (! emberlune::sameBits (minGain, meterGain))
+    {
+        meterGain = minGain;
+        meterDb = reductionDbOf (minGain);
+    }
+    duckingDb.store (meterDb);
 
     if (blockPeak > inputPeak.load())
         inputPeak.store (blockPeak);
@@ -229,10 +238,10 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     if (snapSettings)
         reverb.snapParameters();
     followTimeline (position, n);
-    reverb.process (left, right, n);
+    reverb.process (left, right, wetL, wetR, n);
 
     if (analysisWanted.load())
-        pushAnalysis (left, right, n);
+        pushAnalysis (wetL, wetR, n);
 
     mixSmoothed.setTargetValue (mixValue->load() * 0.01f);
     if (restored)
@@ -248,23 +257,6 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
         for (int i = 0; i < n; ++i)
             mixes[i] = mixSmoothed.getNextValue();
 
-    auto mixInto = [n, gains, left, right, dryL, dryR] (auto mixAt)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto m = mixAt (i);
-            const auto wetGain = m * gains[i];
-            const auto dryGain = 1.0f - m;
-            left[i] = wetGain * left[i] + dryGain * dryL[i];
-            right[i] = wetGain * right[i] + dryGain * dryR[i];
-        }
-    };
-
-    if (mixGliding)
-        mixInto ([mixes] (int i) { return mixes[i]; });
-    else
-        mixInto ([steadyMix] (int) { return steadyMix; });
-
     // The host's bypass, and the return from it. The first block after prepare starts
     // in whichever state the host asks for.
     processedShare.setTarget (processedTarget);
@@ -273,29 +265,80 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
         processedShare.snapToTarget();
         bypassSettlePending = false;
     }
-    crossfadeWithDry (left, right, dryL, dryR, n);
-}
 
-void EmberluneAudioProcessor::crossfadeWithDry (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept
-{
-    if (! processedShare.isGliding())
+    // The mix goes straight to the output, over the dry signal it reads sample by sample,
+    // unless a crossfade with the dry signal follows (then it goes over the reverb beside
+    // it), or the output is the dry signal alone (which is already there). Each loop
+    // writes where it reads, so the compiler sees no overlap to check for.
+    const auto crossfading = processedShare.isGliding();
+
+    if (! crossfading && processedShare.getCurrent() == 0.0f)
+        return;
+
+    auto mixOverDry = [n, gains, left, right, wetL, wetR] (auto mixAt)
     {
-        if (processedShare.getCurrent() == 0.0f)
+        for (int i = 0; i < n; ++i)
         {
-            std::copy (dryL, dryL + n, left);
-            std::copy (dryR, dryR + n, right);
+            const auto m = mixAt (i);
+            const auto wetGain = m * gains[i];
+            const auto dryGain = 1.0f - m;
+            left[i] = wetGain * wetL[i] + dryGain * left[i];
+            right[i] = wetGain * wetR[i] + dryGain * right[i];
         }
+    };
+
+    auto mixOverWet = [n, gains, left, right, wetL, wetR] (auto mixAt)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto m = mixAt (i);
+            const auto wetGain = m * gains[i];
+            const auto dryGain = 1.0f - m;
+            wetL[i] = wetGain * wetL[i] + dryGain * left[i];
+            wetR[i] = wetGain * wetR[i] + dryGain * right[i];
+        }
+    };
+
+    auto perSample = [mixes] (int i) { return mixes[i]; };
+    auto steady = [steadyMix] (int) { return steadyMix; };
+
+    if (! crossfading)
+    {
+        if (mixGliding)
+            mixOverDry (perSample);
+        else
+            mixOverDry (steady);
         return;
     }
 
+    if (mixGliding)
+        mixOverWet (perSample);
+    else
+        mixOverWet (steady);
+
+    crossfadeWithDry (left, right, wetL, wetR, n);
+}
+
+void EmberluneAudioProcessor::crossfadeWithDry (float* dryInProcessedOutL, float* dryInProcessedOutR,
+                                                const float* processedL, const float* processedR, int n) noexcept
+{
     auto* shares = shareValues.data();
     processedShare.fill (shares, n);
 
+    auto* left = dryInProcessedOutL;
+    auto* right = dryInProcessedOutR;
+
     for (int i = 0; i < n; ++i)
     {
-        left[i] = dryL[i] + (left[i] - dryL[i]) * shares[i];
-        right[i] = dryR[i] + (right[i] - dryR[i]) * shares[i];
+        left[i] = left[i] + (processedL[i] - left[i]) * shares[i];
+        right[i] = right[i] + (processedR[i] - right[i]) * shares[i];
     }
+}
+
+float EmberluneAudioProcessor::reductionDbOf (float minGain) noexcept
+{
+    const auto gainDb = minGain > 0.0f ? std::max (20.0f * std::log10 (minGain), -120.0f) : -120.0f;
+    return 0.0f - gainDb; // +0, never -0, when nothing was reduced
 }
 
 bool EmberluneAudioProcessor::readKeyLevels (const juce::AudioBuffer<float>& buffer, float* levels) const noexcept
