@@ -438,9 +438,12 @@ template <typename Setting>
 void PlateReverb::runAllpass (DelayRing& line, int delay, Setting gains, const float* in, float* out, int n) noexcept
 {
     // A Schroeder allpass whose delay is its whole length: it reads back the node it
-    // wrote `delay` samples ago.
-    const auto* delayed = line.span (now - (std::uint32_t) delay);
-    auto* node = scratch.data();
+    // wrote `delay` samples ago. The node goes straight into the line where it can.
+    // What is read and what is written of the line, at least a chunk apart, overlap
+    // nothing else here (the input may be the output), which spares the compiler's
+    // overlap checks.
+    const float* __restrict delayed = line.span (now - (std::uint32_t) delay);
+    float* __restrict node = line.placeToWrite (now, n, scratch.data());
 
     for (int i = 0; i < n; ++i)
     {
@@ -451,7 +454,7 @@ void PlateReverb::runAllpass (DelayRing& line, int delay, Setting gains, const f
         out[i] = g * v + d;
     }
 
-    line.write (now, node, n);
+    line.finishWrite (now, node, n);
 }
 
 template <typename Setting>
@@ -478,7 +481,8 @@ void PlateReverb::runModulatedAllpass (DelayRing& line, const ModulatedLength& l
         further[(size_t) i] = line.read (position - 1);
     }
 
-    auto* node = scratch.data();
+    // The reads are done: the node can go straight into the line.
+    auto* node = line.placeToWrite (now, n, scratch.data());
 
     for (int i = 0; i < n; ++i)
     {
@@ -490,19 +494,21 @@ void PlateReverb::runModulatedAllpass (DelayRing& line, const ModulatedLength& l
         out[i] = g * v + d;
     }
 
-    line.write (now, node, n);
+    line.finishWrite (now, node, n);
 }
 
-void PlateReverb::sumTaps (float* out, const std::array<const float*, 7>& taps, int n) noexcept
+void PlateReverb::sumTaps (float* __restrict out, const std::array<const float*, 7>& taps, int n) noexcept
 {
-    // In the fixed order a + b - c + d - e - f - g.
-    const auto* a = taps[0];
-    const auto* b = taps[1];
-    const auto* c = taps[2];
-    const auto* d = taps[3];
-    const auto* e = taps[4];
-    const auto* f = taps[5];
-    const auto* g = taps[6];
+    // In the fixed order a + b - c + d - e - f - g. The output is the block's, the taps
+    // are in the lines: they never overlap, which the compiler would otherwise check
+    // for in every chunk.
+    const float* __restrict a = taps[0];
+    const float* __restrict b = taps[1];
+    const float* __restrict c = taps[2];
+    const float* __restrict d = taps[3];
+    const float* __restrict e = taps[4];
+    const float* __restrict f = taps[5];
+    const float* __restrict g = taps[6];
 
     for (int i = 0; i < n; ++i)
         out[i] = 0.6f * (a[i] + b[i] - c[i] + d[i] - e[i] - f[i] - g[i]);

@@ -113,7 +113,7 @@ private:
     template <typename Setting>
     void runModulatedAllpass (DelayRing& line, const ModulatedLength& length, Setting g, Setting depth,
                               const float* modulation, const float* in, float* out, int n) noexcept;
-    static void sumTaps (float* out, const std::array<const float*, 7>& taps, int n) noexcept;
+    static void sumTaps (float* __restrict out, const std::array<const float*, 7>& taps, int n) noexcept;
 
     double sampleRate = 44100.0;
     float rateScale = 1.0f;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
 {
@@ -73,14 +74,13 @@ float ReverbEngine::limitHighCut (float hz) const noexcept
 
 namespace
 {
+// Every field the same bit for bit: the whole struct compared at once, which it can be
+// as long as it is made of its fields alone, with no padding between them.
+static_assert (sizeof (ReverbParams) == 8 * sizeof (float) + 2 * sizeof (double));
+
 bool sameSettings (const ReverbParams& a, const ReverbParams& b) noexcept
 {
-    using emberlune::sameBits;
-    return sameBits (a.decaySeconds, b.decaySeconds) && sameBits (a.damping, b.damping)
-        && sameBits (a.preDelayMs, b.preDelayMs) && sameBits (a.diffusion, b.diffusion)
-        && sameBits (a.modDepth, b.modDepth) && sameBits (a.modRateHz, b.modRateHz)
-        && sameBits (a.lowCutHz, b.lowCutHz) && sameBits (a.highCutHz, b.highCutHz)
-        && sameBits (a.preDelayQuarterNotes, b.preDelayQuarterNotes) && sameBits (a.tempoBpm, b.tempoBpm);
+    return std::memcmp (&a, &b, sizeof (ReverbParams)) == 0;
 }
 } // namespace
 
@@ -160,11 +160,6 @@ void ReverbEngine::snapParameters() noexcept
 bool ReverbEngine::isGliding() const noexcept
 {
     return plate.isGliding() || fading || preDelaySamples != targetPreDelaySamples || toneFiltersGliding();
-}
-
-bool ReverbEngine::toneFiltersGliding() const noexcept
-{
-    return lowCutLog.isGliding() || highCutLog.isGliding() || ! toneFiltersAtTargets;
 }
 
 void ReverbEngine::noteToneFilterTargets() noexcept
@@ -270,10 +265,17 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* le
         for (int i = 0; i < n; ++i)
             m[i] = (inL[i] + inR[i]) * 0.5f;
 
-        auto nonZero = false;
+        // Whether any sample is other than zero (of either sign), from the bits: an
+        // integer OR the compiler runs four lanes at a time, where the comparison
+        // ran one sample at a time.
+        std::uint32_t magnitudeBits = 0;
         for (int i = 0; i < n; ++i)
-            nonZero |= m[i] != 0.0f;
-        silentInput = silentInput && ! nonZero;
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, m + i, sizeof bits);
+            magnitudeBits |= bits & 0x7fffffffu;
+        }
+        silentInput = silentInput && magnitudeBits == 0;
 
         preDelay.write (preDelayNow, m, n);
 

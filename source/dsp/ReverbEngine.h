@@ -77,7 +77,10 @@ private:
     void crossfadePreDelay (float* out, int n) noexcept;
     void runToneFilters (float* left, float* right, int numSamples) noexcept;
     /** A cutoff glides, or its filters do not yet hold its target. */
-    bool toneFiltersGliding() const noexcept;
+    bool toneFiltersGliding() const noexcept
+    {
+        return lowCutLog.isGliding() || highCutLog.isGliding() || ! toneFiltersAtTargets;
+    }
     /** Notes whether the filters hold the targets, after either moved. */
     void noteToneFilterTargets() noexcept;
     /** The cutoffs as they are applied: within the range the filters allow. */
