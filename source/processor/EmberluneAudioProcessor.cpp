@@ -12,6 +12,39 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+inline float mixAt (float steady, int) noexcept               { return steady; }
+inline float mixAt (const float* perSample, int i) noexcept   { return perSample[i]; }
+
+/** The larger channel's magnitude per sample: the level the ducker follows. The levels
+    are scratch of their own, which spares the compiler's overlap checks. */
+void levelsOf (const float* __restrict left, const float* __restrict right, float* __restrict levels, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        levels[i] = std::max (std::abs (right[i]), std::abs (left[i]));
+}
+
+/** The dry/wet mix, written over the reverb (`intoWet`) or over the dry signal: each
+    output is one of its inputs, and the other input and the gains are other memory,
+    which spares the compiler's overlap checks. */
+template <bool intoWet, typename Mix>
+void mixInto (float* __restrict outL, float* __restrict outR, const float* __restrict otherL,
+              const float* __restrict otherR, const float* __restrict gains, Mix mix, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto m = mixAt (mix, i);
+        const auto wetGain = m * gains[i];
+        const auto dryGain = 1.0f - m;
+        const auto wetL = intoWet ? outL[i] : otherL[i], dryL = intoWet ? otherL[i] : outL[i];
+        const auto wetR = intoWet ? outR[i] : otherR[i], dryR = intoWet ? otherR[i] : outR[i];
+        outL[i] = wetGain * wetL + dryGain * dryL;
+        outR[i] = wetGain * wetR + dryGain * dryR;
+    }
+}
+} // namespace
+
 juce::AudioProcessor::BusesProperties EmberluneAudioProcessor::makeBuses()
 {
     auto buses = juce::AudioProcessor::BusesProperties()
@@ -181,8 +214,7 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     auto blockPeak = 0.0f;
 
     if (! keyed)
-        for (int i = 0; i < n; ++i)
-            gains[i] = std::max (std::abs (right[i]), std::abs (left[i]));
+        levelsOf (left, right, gains, n);
 
     for (int i = 0; i < n; ++i)
         blockPeak = std::max (blockPeak, gains[i]);
@@ -268,53 +300,25 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
 
     // The mix goes straight to the output, over the dry signal it reads sample by sample,
     // unless a crossfade with the dry signal follows (then it goes over the reverb beside
-    // it), or the output is the dry signal alone (which is already there). Each loop
-    // writes where it reads, so the compiler sees no overlap to check for.
+    // it), or the output is the dry signal alone (which is already there).
     const auto crossfading = processedShare.isGliding();
 
     if (! crossfading && processedShare.getCurrent() == 0.0f)
         return;
 
-    auto mixOverDry = [n, gains, left, right, wetL, wetR] (auto mixAt)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto m = mixAt (i);
-            const auto wetGain = m * gains[i];
-            const auto dryGain = 1.0f - m;
-            left[i] = wetGain * wetL[i] + dryGain * left[i];
-            right[i] = wetGain * wetR[i] + dryGain * right[i];
-        }
-    };
-
-    auto mixOverWet = [n, gains, left, right, wetL, wetR] (auto mixAt)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto m = mixAt (i);
-            const auto wetGain = m * gains[i];
-            const auto dryGain = 1.0f - m;
-            wetL[i] = wetGain * wetL[i] + dryGain * left[i];
-            wetR[i] = wetGain * wetR[i] + dryGain * right[i];
-        }
-    };
-
-    auto perSample = [mixes] (int i) { return mixes[i]; };
-    auto steady = [steadyMix] (int) { return steadyMix; };
-
     if (! crossfading)
     {
         if (mixGliding)
-            mixOverDry (perSample);
+            mixInto<false> (left, right, wetL, wetR, gains, mixes, n);
         else
-            mixOverDry (steady);
+            mixInto<false> (left, right, wetL, wetR, gains, steadyMix, n);
         return;
     }
 
     if (mixGliding)
-        mixOverWet (perSample);
+        mixInto<true> (wetL, wetR, left, right, gains, mixes, n);
     else
-        mixOverWet (steady);
+        mixInto<true> (wetL, wetR, left, right, gains, steadyMix, n);
 
     crossfadeWithDry (left, right, wetL, wetR, n);
 }
