@@ -3,7 +3,7 @@
 # does not matter): the processor with ducking active (-20 dBFS noise) and idle
 # (-60 dBFS noise), and JUCE's own reverb as the peer on the -20 dBFS noise, each over
 # the same fixed 5-second signal at 48 kHz, in blocks of 64 and of each further size
-# given (512 unless told). Only the processing loop is counted: making the signal and
+# given (512 and 128 unless told). Only the processing loop is counted: making the signal and
 # preparing the processors are not.
 #
 #   scripts/count-instructions.sh [BENCHMARK [BLOCK...]]
@@ -11,7 +11,10 @@
 # From two block sizes over the same frames follows the work done once per block
 # whatever its length: the difference of the totals over the difference of the block
 # counts (the first further size against 64). It is given for the whole loop, which
-# copies the input into the block as a host would, and for processBlock alone.
+# copies the input into the block as a host would, and for processBlock alone. The
+# plate works in chunks of up to 128 frames, so against 64 this includes what each
+# chunk costs beyond its frames; a second further size (128 by default) measured
+# against the first has as many chunks, and leaves only what each block costs.
 #
 # Where the LV2 benchmark is built beside BENCHMARK (emberlune_lv2_benchmarks), the same
 # for the LV2 bundle in a plain lilv host: the whole run call, the framework's wrapper
@@ -22,7 +25,7 @@ cd "$(dirname "$0")/.."
 bench=${1:-build/benchmarks/emberlune_benchmarks}
 shift || true
 blocks=("$@")
-[ ${#blocks[@]} -gt 0 ] || blocks=(512)
+[ ${#blocks[@]} -gt 0 ] || blocks=(512 128)
 lv2bench=$(dirname "$bench")/emberlune_lv2_benchmarks
 frames=$((48000 * 5))
 out=$(mktemp -d)
@@ -60,13 +63,14 @@ read -r idle idleOurs _ <<<"$(count "$bench" processor-idle 64)"
 read -r peer _ _ <<<"$(count "$bench" peer 64)"
 report "" "$active" "$idle" "$peer"
 
-first=""
+first="" second=""
 for block in "${blocks[@]}"; do
     read -r a aOurs _ <<<"$(count "$bench" processor "$block")"
     read -r i iOurs _ <<<"$(count "$bench" processor-idle "$block")"
     read -r p _ _ <<<"$(count "$bench" peer "$block")"
     report " in blocks of $block" "$a" "$i" "$p"
-    [ -n "$first" ] || first="$block $a $aOurs $i $iOurs $p"
+    if [ -z "$first" ]; then first="$block $a $aOurs $i $iOurs $p"
+    elif [ -z "$second" ]; then second="$block $a $aOurs $i $iOurs $p"; fi
 done
 
 read -r block a aOurs i iOurs p <<<"$first"
@@ -75,6 +79,15 @@ printf 'instructions per block of fixed work (64 against %d): processBlock, duck
     "$block" "$(perBlock "$active" "$a" "$block")" "$(perBlock "$idle" "$i" "$block")" "$(perBlock "$peer" "$p" "$block")"
 printf 'instructions per block of fixed work (64 against %d), processBlock alone: ducking active %.0f, ducking idle %.0f\n' \
     "$block" "$(perBlock "$activeOurs" "$aOurs" "$block")" "$(perBlock "$idleOurs" "$iOurs" "$block")"
+
+# The same between the two further sizes: a difference of block counts over the same
+# chunks.
+between() { echo "($1 - $2) / ($(blockCount "$3") - $(blockCount "$4"))" | bc -l; }
+if [ -n "$second" ]; then
+    read -r block2 a2 aOurs2 i2 iOurs2 _ <<<"$second"
+    printf 'instructions once per block, beyond the chunks (%d against %d), processBlock alone: ducking active %.0f, ducking idle %.0f\n' \
+        "$block2" "$block" "$(between "$aOurs2" "$aOurs" "$block2" "$block")" "$(between "$iOurs2" "$iOurs" "$block2" "$block")"
+fi
 
 [ -x "$lv2bench" ] || exit 0
 for mode in processor processor-idle; do
