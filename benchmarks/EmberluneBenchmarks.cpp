@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -153,22 +154,26 @@ public:
     }
 };
 
-constexpr int fixedBlockSize = 64;
+constexpr int fixedFrames = 48000 * 5;
 
-/** Five seconds at 48 kHz in blocks of 64, for counting instructions under callgrind
-    (which counts only inside this function: the set-up and the input are made before). */
-__attribute__ ((noinline)) void runFixedSignal (bool peer, const juce::AudioBuffer<float>& input,
+/** Five seconds at 48 kHz in blocks of `blockSize` (the last one shorter where the block
+    does not divide them), for counting instructions under callgrind, which counts only
+    inside this function: the set-up and the input are made before. */
+__attribute__ ((noinline)) void runFixedSignal (bool peer, int blockSize, const juce::AudioBuffer<float>& input,
                                                 EmberluneAudioProcessor& p, juce::dsp::Reverb& reverb)
 {
-    constexpr int blockSize = fixedBlockSize, frames = 48000 * 5;
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     juce::ScopedNoDenormals noDenormals;
 
-    for (int done = 0; done < frames; done += blockSize)
+    for (int done = 0; done < fixedFrames; done += blockSize)
     {
+        const auto n = std::min (blockSize, fixedFrames - done);
+        if (n != block.getNumSamples())
+            block.setSize (2, n, false, false, true);
+
         for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, input, c, done % (signalLength - blockSize), blockSize);
+            block.copyFrom (c, 0, input, c, done % (signalLength - blockSize), n);
 
         if (peer)
         {
@@ -202,28 +207,31 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser; // the display's parameter state and timer
 
-    // --fixed-processor (ducking active), --fixed-processor-idle, --fixed-peer
-    if (argc == 2 && std::string (argv[1]).rfind ("--fixed-", 0) == 0)
+    // --fixed-processor (ducking active), --fixed-processor-idle, --fixed-peer, each in
+    // blocks of 64 or of the frames given after it
+    if (argc >= 2 && std::string (argv[1]).rfind ("--fixed-", 0) == 0)
     {
         const std::string mode = argv[1];
-        if (mode != "--fixed-processor" && mode != "--fixed-processor-idle" && mode != "--fixed-peer")
+        const auto blockSize = argc >= 3 ? std::atoi (argv[2]) : 64;
+        if ((mode != "--fixed-processor" && mode != "--fixed-processor-idle" && mode != "--fixed-peer")
+            || argc > 3 || blockSize < 1 || blockSize > signalLength / 2)
         {
-            std::fprintf (stderr, "unknown mode %s\n", argv[1]);
+            std::fprintf (stderr, "usage: %s --fixed-processor|--fixed-processor-idle|--fixed-peer [BLOCK]\n", argv[0]);
             return 2;
         }
 
         const auto input = makeInput (mode == "--fixed-processor-idle" ? Input::quiet : Input::loud);
         EmberluneAudioProcessor p;
-        p.setRateAndBufferSizeDetails (rate, fixedBlockSize);
-        p.prepareToPlay (rate, fixedBlockSize);
+        p.setRateAndBufferSizeDetails (rate, blockSize);
+        p.prepareToPlay (rate, blockSize);
         juce::dsp::Reverb reverb;
-        reverb.prepare ({ rate, (juce::uint32) fixedBlockSize, 2 });
+        reverb.prepare ({ rate, (juce::uint32) blockSize, 2 });
         juce::dsp::Reverb::Parameters params;
         params.wetLevel = 1.0f;
         params.dryLevel = 0.0f;
         reverb.setParameters (params);
 
-        runFixedSignal (mode == "--fixed-peer", input, p, reverb);
+        runFixedSignal (mode == "--fixed-peer", blockSize, input, p, reverb);
         return 0;
     }
 

@@ -46,8 +46,19 @@ public:
     {
         const auto length = (std::size_t) mask + 1;
         const auto first = (std::size_t) (start & mask);
-        const auto run = std::min ((std::size_t) n, length - first);
         auto* data = buffer.data();
+
+        // Mostly the run ends before the end of the line and only needs mirroring when
+        // it starts within the first spanLength samples.
+        if (first + (std::size_t) n <= length)
+        {
+            std::copy_n (source, n, data + first);
+            if (first < (std::size_t) spanLength)
+                std::copy_n (data + first, std::min ((std::size_t) n, (std::size_t) spanLength - first), data + length + first);
+            return;
+        }
+
+        const auto run = length - first;
 
         std::copy_n (source, run, data + first);
         std::copy_n (source + run, (std::size_t) n - run, data);
@@ -57,6 +68,33 @@ public:
             std::copy_n (data + first, std::min (run, (std::size_t) spanLength - first), data + length + first);
         if (run < (std::size_t) n)
             std::copy_n (data, std::min ((std::size_t) n - run, (std::size_t) spanLength), data + length);
+    }
+
+    /** Where to put the samples for positions start .. start + n - 1 (n at most
+        spanLength): in the line itself, unless they would run past its end, and then
+        in `elsewhere`. Once they are there, finishWrite stores them for good. Work
+        that writes its results straight into the line spares their copying in. */
+    float* placeToWrite (std::uint32_t start, int n, float* elsewhere) noexcept
+    {
+        const auto first = (std::size_t) (start & mask);
+        return first + (std::size_t) n <= (std::size_t) mask + 1 ? buffer.data() + first : elsewhere;
+    }
+
+    /** After the samples were put where placeToWrite said: copies them in if that was
+        elsewhere, and keeps the mirror in step. */
+    void finishWrite (std::uint32_t start, const float* written, int n) noexcept
+    {
+        const auto first = (std::size_t) (start & mask);
+        auto* data = buffer.data();
+
+        if (written != data + first)
+        {
+            write (start, written, n);
+            return;
+        }
+
+        if (first < (std::size_t) spanLength)
+            std::copy_n (data + first, std::min ((std::size_t) n, (std::size_t) spanLength - first), data + mask + 1 + first);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "Ducker.h"
 
 #include "ExpLog.h"
+#include "SameBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,7 @@ float smoothingCoeff (float fs, float timeMs) noexcept
 void Ducker::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    coefficientsCooked = false; // they depend on the rate
     peakReleaseCoeff = std::exp (-1.0f / ((float) sampleRate * 0.03f));
     depthDb.setLength ((int) std::lround (depthGlideSeconds * sampleRate));
     reset();
@@ -90,13 +92,29 @@ void Ducker::snapParameters() noexcept
 
 void Ducker::setParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept
 {
-    const auto fs = (float) sampleRate;
+    // Settings the same to the last bit as before change nothing here, and the three
+    // exponentials are taken again only when what they are taken of has moved.
+    const auto sameTimes = coefficientsCooked && emberlune::sameBits (newThresholdDb, cookedThresholdDb)
+                        && emberlune::sameBits (attackMs, cookedAttackMs) && emberlune::sameBits (releaseMs, cookedReleaseMs);
+
+    if (sameTimes && emberlune::sameBits (newDepthDb, cookedDepthDb) && ! snapNextSettings)
+        return;
 
     thresholdDb = newThresholdDb;
     depthDb.setTarget (std::max (newDepthDb, 0.0f));
-    thresholdGain = std::exp (thresholdDb * dbToNeper);
-    attackCoeff = smoothingCoeff (fs, attackMs);
-    releaseCoeff = smoothingCoeff (fs, releaseMs);
+    cookedDepthDb = newDepthDb;
+
+    if (! sameTimes)
+    {
+        const auto fs = (float) sampleRate;
+        thresholdGain = std::exp (thresholdDb * dbToNeper);
+        attackCoeff = smoothingCoeff (fs, attackMs);
+        releaseCoeff = smoothingCoeff (fs, releaseMs);
+        cookedThresholdDb = newThresholdDb;
+        cookedAttackMs = attackMs;
+        cookedReleaseMs = releaseMs;
+        coefficientsCooked = true;
+    }
 
     if (snapNextSettings)
         snapParameters();

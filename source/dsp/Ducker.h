@@ -59,4 +59,8 @@ private:
     float peakReleaseCoeff = 0.0f;
     float envelope = 0.0f;
     float reductionDb = 0.0f;
+    // The settings last given, which the threshold's gain and the two coefficients were
+    // worked out from.
+    float cookedDepthDb = 0.0f, cookedThresholdDb = 0.0f, cookedAttackMs = 0.0f, cookedReleaseMs = 0.0f;
+    bool coefficientsCooked = false;
 };

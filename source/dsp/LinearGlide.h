@@ -16,12 +16,27 @@ public:
     void setLength (int samples) noexcept;
 
     /** Sets the value and the target at once: no glide. */
-    void snapTo (float value) noexcept;
+    void snapTo (float value) noexcept
+    {
+        current = target = value;
+        step = 0.0f;
+        remaining = 0;
+    }
 
     /** Ends a glide in progress at its target. */
     void snapToTarget() noexcept { snapTo (target); }
 
-    void setTarget (float newTarget) noexcept;
+    // Here rather than out of line: the settings set their targets every block, and
+    // mostly to the target they already have.
+    void setTarget (float newTarget) noexcept
+    {
+        if (newTarget == target)
+            return;
+
+        target = newTarget;
+        remaining = length;
+        step = (target - current) / (float) length;
+    }
 
     bool isGliding() const noexcept       { return remaining > 0; }
     float getCurrent() const noexcept     { return current; }
@@ -49,7 +64,11 @@ public:
     }
 
     /** Moves n samples on, as n calls of next() would. */
-    void skip (int n) noexcept;
+    void skip (int n) noexcept
+    {
+        for (int i = 0; i < n && remaining > 0; ++i)
+            next();
+    }
 
 private:
     float current = 0.0f, target = 0.0f, step = 0.0f;

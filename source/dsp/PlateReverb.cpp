@@ -1,5 +1,7 @@
 #include "PlateReverb.h"
 
+#include "SameBits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -103,6 +105,7 @@ void PlateReverb::prepare (double newSampleRate)
     const auto glideLength = (int) std::lround (glideSeconds * sampleRate);
     for (auto* glide : { &decayGain, &dampingCoeff, &diffusion, &modDepthSamples })
         glide->setLength (glideLength);
+    settingsCooked = false; // what they turn into depends on the rate
 
     reset();
 }
@@ -147,18 +150,30 @@ void PlateReverb::setParameters (float decaySeconds, float damping, float newDif
 {
     const auto fs = (float) sampleRate;
 
-    decayGain.setTarget (std::clamp (std::exp (-decayConstant / std::max (decaySeconds, 0.01f)), 0.0f, 0.9999f));
+    // The exponentials, the power and the oscillator's sine and cosine are taken again
+    // only when what they are taken of has moved; otherwise their targets stand as set.
+    const auto cooked = settingsCooked;
 
-    if (damping < 0.0f || std::min (damping, 1.0f) <= 0.0f)
+    if (! (cooked && emberlune::sameBits (decaySeconds, cookedDecaySeconds)))
     {
-        dampingCoeff.setTarget (1.0f);
+        decayGain.setTarget (std::clamp (std::exp (-decayConstant / std::max (decaySeconds, 0.01f)), 0.0f, 0.9999f));
+        cookedDecaySeconds = decaySeconds;
     }
-    else
+
+    if (! (cooked && emberlune::sameBits (damping, cookedDamping)))
     {
-        // 20 kHz for the lightest damping down to 500 Hz at full damping.
-        auto fc = 20000.0f * std::pow (0.025f, std::min (damping, 1.0f));
-        fc = std::min (fc, 0.45f * fs);
-        dampingCoeff.setTarget (1.0f - std::exp (-twoPi * fc / fs));
+        if (damping < 0.0f || std::min (damping, 1.0f) <= 0.0f)
+        {
+            dampingCoeff.setTarget (1.0f);
+        }
+        else
+        {
+            // 20 kHz for the lightest damping down to 500 Hz at full damping.
+            auto fc = 20000.0f * std::pow (0.025f, std::min (damping, 1.0f));
+            fc = std::min (fc, 0.45f * fs);
+            dampingCoeff.setTarget (1.0f - std::exp (-twoPi * fc / fs));
+        }
+        cookedDamping = damping;
     }
 
     diffusion.setTarget (std::clamp (newDiffusion, 0.0f, 1.0f));
@@ -167,10 +182,16 @@ void PlateReverb::setParameters (float decaySeconds, float damping, float newDif
     if (snapNextSettings)
         snapParameters();
 
-    modRateHz = std::max (newModRateHz, 0.0f);
-    const auto w = modRateHz * twoPi / fs;
-    lfoStepSin = std::sin (w);
-    lfoStepCos = std::cos (w);
+    if (! (cooked && emberlune::sameBits (newModRateHz, cookedModRateHz)))
+    {
+        modRateHz = std::max (newModRateHz, 0.0f);
+        const auto w = modRateHz * twoPi / fs;
+        lfoStepSin = std::sin (w);
+        lfoStepCos = std::cos (w);
+        cookedModRateHz = newModRateHz;
+    }
+
+    settingsCooked = true;
 }
 
 void PlateReverb::snapParameters() noexcept
@@ -417,9 +438,12 @@ template <typename Setting>
 void PlateReverb::runAllpass (DelayRing& line, int delay, Setting gains, const float* in, float* out, int n) noexcept
 {
     // A Schroeder allpass whose delay is its whole length: it reads back the node it
-    // wrote `delay` samples ago.
-    const auto* delayed = line.span (now - (std::uint32_t) delay);
-    auto* node = scratch.data();
+    // wrote `delay` samples ago. The node goes straight into the line where it can.
+    // What is read and what is written of the line, at least a chunk apart, overlap
+    // nothing else here (the input may be the output), which spares the compiler's
+    // overlap checks.
+    const float* __restrict delayed = line.span (now - (std::uint32_t) delay);
+    float* __restrict node = line.placeToWrite (now, n, scratch.data());
 
     for (int i = 0; i < n; ++i)
     {
@@ -430,7 +454,7 @@ void PlateReverb::runAllpass (DelayRing& line, int delay, Setting gains, const f
         out[i] = g * v + d;
     }
 
-    line.write (now, node, n);
+    line.finishWrite (now, node, n);
 }
 
 template <typename Setting>
@@ -457,7 +481,8 @@ void PlateReverb::runModulatedAllpass (DelayRing& line, const ModulatedLength& l
         further[(size_t) i] = line.read (position - 1);
     }
 
-    auto* node = scratch.data();
+    // The reads are done: the node can go straight into the line.
+    auto* node = line.placeToWrite (now, n, scratch.data());
 
     for (int i = 0; i < n; ++i)
     {
@@ -469,19 +494,21 @@ void PlateReverb::runModulatedAllpass (DelayRing& line, const ModulatedLength& l
         out[i] = g * v + d;
     }
 
-    line.write (now, node, n);
+    line.finishWrite (now, node, n);
 }
 
-void PlateReverb::sumTaps (float* out, const std::array<const float*, 7>& taps, int n) noexcept
+void PlateReverb::sumTaps (float* __restrict out, const std::array<const float*, 7>& taps, int n) noexcept
 {
-    // In the fixed order a + b - c + d - e - f - g.
-    const auto* a = taps[0];
-    const auto* b = taps[1];
-    const auto* c = taps[2];
-    const auto* d = taps[3];
-    const auto* e = taps[4];
-    const auto* f = taps[5];
-    const auto* g = taps[6];
+    // In the fixed order a + b - c + d - e - f - g. The output is the block's, the taps
+    // are in the lines: they never overlap, which the compiler would otherwise check
+    // for in every chunk.
+    const float* __restrict a = taps[0];
+    const float* __restrict b = taps[1];
+    const float* __restrict c = taps[2];
+    const float* __restrict d = taps[3];
+    const float* __restrict e = taps[4];
+    const float* __restrict f = taps[5];
+    const float* __restrict g = taps[6];
 
     for (int i = 0; i < n; ++i)
         out[i] = 0.6f * (a[i] + b[i] - c[i] + d[i] - e[i] - f[i] - g[i]);

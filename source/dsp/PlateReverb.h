@@ -113,7 +113,7 @@ private:
     template <typename Setting>
     void runModulatedAllpass (DelayRing& line, const ModulatedLength& length, Setting g, Setting depth,
                               const float* modulation, const float* in, float* out, int n) noexcept;
-    static void sumTaps (float* out, const std::array<const float*, 7>& taps, int n) noexcept;
+    static void sumTaps (float* __restrict out, const std::array<const float*, 7>& taps, int n) noexcept;
 
     double sampleRate = 44100.0;
     float rateScale = 1.0f;
@@ -135,6 +135,9 @@ private:
     float lfoSin = 0.0f, lfoCos = 1.0f;
     float lfoStepSin = 0.0f, lfoStepCos = 1.0f;
     float modRateHz = 0.0f;
+    // The settings the glides' targets and the oscillator's step were last worked out from.
+    float cookedDecaySeconds = 0.0f, cookedDamping = 0.0f, cookedModRateHz = 0.0f;
+    bool settingsCooked = false;
     bool aligned = false;
     std::int64_t elapsed = 0; // the aligned oscillator's position at the next sample
 

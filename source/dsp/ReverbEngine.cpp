@@ -1,10 +1,12 @@
 #include "ReverbEngine.h"
 
 #include "NearlyEqual.h"
+#include "SameBits.h"
 #include "ToneFilterChain.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
 {
@@ -39,6 +41,8 @@ void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
     targetHighCutHz = 12000.0f;
     lowCutLog.snapTo (std::log (limitLowCut (targetLowCutHz)));
     highCutLog.snapTo (std::log (limitHighCut (targetHighCutHz)));
+    noteToneFilterTargets();
+    settingsCooked = false; // the targets above, and the rate, are new
 
     reset();
 }
@@ -68,38 +72,70 @@ float ReverbEngine::limitHighCut (float hz) const noexcept
     return hz < 20.0f ? 20.0f : std::min (0.49f * (float) sampleRate, hz);
 }
 
+namespace
+{
+// Every field the same bit for bit: the whole struct compared at once, which it can be
+// as long as it is made of its fields alone, with no padding between them.
+static_assert (sizeof (ReverbParams) == 8 * sizeof (float) + 2 * sizeof (double));
+
+bool sameSettings (const ReverbParams& a, const ReverbParams& b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (ReverbParams)) == 0;
+}
+} // namespace
+
 void ReverbEngine::setParameters (const ReverbParams& params) noexcept
 {
+    // What follows depends on the settings, and on targets that only this function moves
+    // after prepare; so does what the plate works out from its share. Settings that stay
+    // the same to the last bit, as in most blocks, leave it all as it is.
+    const auto cooked = settingsCooked;
+
+    if (cooked && ! snapNextSettings && sameSettings (params, cookedParams))
+        return;
+
     plate.setParameters (params.decaySeconds, params.damping, params.diffusion,
                          params.modDepth, params.modRateHz);
 
-    if (params.preDelayQuarterNotes > 0.0)
+    if (! (cooked && emberlune::sameBits (params.preDelayQuarterNotes, cookedParams.preDelayQuarterNotes)
+           && emberlune::sameBits (params.tempoBpm, cookedParams.tempoBpm)
+           && emberlune::sameBits (params.preDelayMs, cookedParams.preDelayMs)))
     {
-        // The note's length at the tempo, to the nearest sample, in double precision: a
-        // whole number of samples comes out as just that.
-        const auto bpm = std::isfinite (params.tempoBpm) && params.tempoBpm > 0.0 ? params.tempoBpm : 120.0;
-        const auto samples = std::floor (sampleRate * 60.0 * params.preDelayQuarterNotes / bpm + 0.5);
-        targetPreDelaySamples = (int) std::clamp (samples, 0.0, (double) (syncedPreDelaySize - 1));
-    }
-    else
-    {
-        const auto seconds = std::clamp (params.preDelayMs * 0.001f, 0.0f, (float) maxPreDelaySeconds);
-        const auto n = (int) ((float) sampleRate * seconds);
-        targetPreDelaySamples = n < 0 ? 0 : std::min (n, preDelaySize - 1);
+        if (params.preDelayQuarterNotes > 0.0)
+        {
+            // The note's length at the tempo, to the nearest sample, in double precision: a
+            // whole number of samples comes out as just that.
+            const auto bpm = std::isfinite (params.tempoBpm) && params.tempoBpm > 0.0 ? params.tempoBpm : 120.0;
+            const auto samples = std::floor (sampleRate * 60.0 * params.preDelayQuarterNotes / bpm + 0.5);
+            targetPreDelaySamples = (int) std::clamp (samples, 0.0, (double) (syncedPreDelaySize - 1));
+        }
+        else
+        {
+            const auto seconds = std::clamp (params.preDelayMs * 0.001f, 0.0f, (float) maxPreDelaySeconds);
+            const auto n = (int) ((float) sampleRate * seconds);
+            targetPreDelaySamples = n < 0 ? 0 : std::min (n, preDelaySize - 1);
+        }
     }
 
     // The logarithms are only worth taking when a cutoff moved.
-    if (! emberlune::nearlyEqual (params.lowCutHz, targetLowCutHz))
+    if (! (cooked && emberlune::sameBits (params.lowCutHz, cookedParams.lowCutHz))
+        && ! emberlune::nearlyEqual (params.lowCutHz, targetLowCutHz))
     {
         targetLowCutHz = params.lowCutHz;
         lowCutLog.setTarget (std::log (limitLowCut (targetLowCutHz)));
+        noteToneFilterTargets();
     }
 
-    if (! emberlune::nearlyEqual (params.highCutHz, targetHighCutHz))
+    if (! (cooked && emberlune::sameBits (params.highCutHz, cookedParams.highCutHz))
+        && ! emberlune::nearlyEqual (params.highCutHz, targetHighCutHz))
     {
         targetHighCutHz = params.highCutHz;
         highCutLog.setTarget (std::log (limitHighCut (targetHighCutHz)));
+        noteToneFilterTargets();
     }
+
+    cookedParams = params;
+    settingsCooked = true;
 
     if (snapNextSettings)
         snapParameters();
@@ -115,7 +151,7 @@ void ReverbEngine::snapParameters() noexcept
     lowCutLog.snapToTarget();
     highCutLog.snapToTarget();
     // The coefficient makers evaluate tangents: only pay for them when a cutoff moved.
-    if (! emberlune::nearlyEqual (targetLowCutHz, lastLowCutHz) || ! emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz))
+    if (! toneFiltersAtTargets)
         setToneFilterFrequencies (targetLowCutHz, targetHighCutHz);
 
     snapNextSettings = false;
@@ -126,16 +162,17 @@ bool ReverbEngine::isGliding() const noexcept
     return plate.isGliding() || fading || preDelaySamples != targetPreDelaySamples || toneFiltersGliding();
 }
 
-bool ReverbEngine::toneFiltersGliding() const noexcept
+void ReverbEngine::noteToneFilterTargets() noexcept
 {
-    return lowCutLog.isGliding() || highCutLog.isGliding()
-        || ! emberlune::nearlyEqual (targetLowCutHz, lastLowCutHz) || ! emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz);
+    toneFiltersAtTargets = emberlune::nearlyEqual (targetLowCutHz, lastLowCutHz)
+                        && emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz);
 }
 
 void ReverbEngine::setToneFilterFrequencies (float lowCutHz, float highCutHz) noexcept
 {
     lastLowCutHz = lowCutHz;
     lastHighCutHz = highCutHz;
+    noteToneFilterTargets();
     ++toneUpdateCount;
 
     using Coeffs = juce::dsp::IIR::ArrayCoefficients<float>;
@@ -208,26 +245,37 @@ void ReverbEngine::runToneFilters (float* left, float* right, int numSamples) no
     }
 }
 
-void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
+void ReverbEngine::process (const float* inLeft, const float* inRight, float* left, float* right, int numSamples) noexcept
 {
     auto silentInput = true;
 
     // The mono sum through the predelay, a chunk at a time: the chunk goes in first, so
-    // a delay shorter than the chunk (down to none) reads what was just written.
+    // a delay shorter than the chunk (down to none) reads what was just written. Each
+    // chunk of the input is read before that of the output is written, which may be
+    // the same memory.
     for (int start = 0; start < numSamples; start += PlateReverb::maxChunkLength)
     {
         const auto n = std::min (PlateReverb::maxChunkLength, numSamples - start);
+        const auto* inL = inLeft + start;
+        const auto* inR = inRight + start;
         auto* l = left + start;
         auto* r = right + start;
         auto* m = mono.data();
 
         for (int i = 0; i < n; ++i)
-            m[i] = (l[i] + r[i]) * 0.5f;
+            m[i] = (inL[i] + inR[i]) * 0.5f;
 
-        auto nonZero = false;
+        // Whether any sample is other than zero (of either sign), from the bits: an
+        // integer OR the compiler runs four lanes at a time, where the comparison
+        // ran one sample at a time.
+        std::uint32_t magnitudeBits = 0;
         for (int i = 0; i < n; ++i)
-            nonZero |= m[i] != 0.0f;
-        silentInput = silentInput && ! nonZero;
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, m + i, sizeof bits);
+            magnitudeBits |= bits & 0x7fffffffu;
+        }
+        silentInput = silentInput && magnitudeBits == 0;
 
         preDelay.write (preDelayNow, m, n);
 

@@ -43,7 +43,9 @@ public:
     /** Ends every glide and crossfade in progress at its target. */
     void snapParameters() noexcept;
     bool isGliding() const noexcept;
-    void process (float* left, float* right, int numSamples) noexcept;
+    /** The reverb of the input into the output; each output may be its input (in place). */
+    void process (const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept { process (left, right, left, right, numSamples); }
     /** Ties the plate's modulation to a timeline at this position, or lets it run on
         freely again (see PlateReverb::alignModulation). */
     void alignModulation (std::int64_t elapsedSamples) noexcept { plate.alignModulation (elapsedSamples); }
@@ -75,7 +77,12 @@ private:
     void crossfadePreDelay (float* out, int n) noexcept;
     void runToneFilters (float* left, float* right, int numSamples) noexcept;
     /** A cutoff glides, or its filters do not yet hold its target. */
-    bool toneFiltersGliding() const noexcept;
+    bool toneFiltersGliding() const noexcept
+    {
+        return lowCutLog.isGliding() || highCutLog.isGliding() || ! toneFiltersAtTargets;
+    }
+    /** Notes whether the filters hold the targets, after either moved. */
+    void noteToneFilterTargets() noexcept;
     /** The cutoffs as they are applied: within the range the filters allow. */
     float limitLowCut (float hz) const noexcept;
     float limitHighCut (float hz) const noexcept;
@@ -96,9 +103,16 @@ private:
     ToneFilter highCutLeft, highCutRight; // low-pass
     float lastLowCutHz = -1.0f, lastHighCutHz = -1.0f;       // what the filters hold
     float targetLowCutHz = -1.0f, targetHighCutHz = -1.0f;   // where they glide to
+    // Whether the filters hold the targets (up to rounding), kept up to date by every
+    // change of either rather than compared every block.
+    bool toneFiltersAtTargets = true;
     LinearGlide lowCutLog, highCutLog; // natural logarithms of the cutoffs in Hz
     int quietSamples = 0, quietSamplesBeforeClearing = 1;
     int toneUpdateCount = 0;
     bool empty = true;
     bool snapNextSettings = true;
+    // The settings the predelay's target and the cutoffs' targets were last worked out
+    // from (the plate keeps its own).
+    ReverbParams cookedParams;
+    bool settingsCooked = false;
 };

@@ -5,11 +5,45 @@
 #include "ParamIDs.h"
 #include "ParameterLayout.h"
 
+#include "dsp/SameBits.h"
 #include "editor/EmberluneAudioProcessorEditor.h"
 #include "presets/UserPresetStore.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+inline float mixAt (float steady, int) noexcept               { return steady; }
+inline float mixAt (const float* perSample, int i) noexcept   { return perSample[i]; }
+
+/** The larger channel's magnitude per sample: the level the ducker follows. The levels
+    are scratch of their own, which spares the compiler's overlap checks. */
+void levelsOf (const float* __restrict left, const float* __restrict right, float* __restrict levels, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        levels[i] = std::max (std::abs (right[i]), std::abs (left[i]));
+}
+
+/** The dry/wet mix, written over the reverb (`intoWet`) or over the dry signal: each
+    output is one of its inputs, and the other input and the gains are other memory,
+    which spares the compiler's overlap checks. */
+template <bool intoWet, typename Mix>
+void mixInto (float* __restrict outL, float* __restrict outR, const float* __restrict otherL,
+              const float* __restrict otherR, const float* __restrict gains, Mix mix, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto m = mixAt (mix, i);
+        const auto wetGain = m * gains[i];
+        const auto dryGain = 1.0f - m;
+        const auto wetL = intoWet ? outL[i] : otherL[i], dryL = intoWet ? otherL[i] : outL[i];
+        const auto wetR = intoWet ? outR[i] : otherR[i], dryR = intoWet ? otherR[i] : outR[i];
+        outL[i] = wetGain * wetL + dryGain * dryL;
+        outR[i] = wetGain * wetR + dryGain * dryR;
+    }
+}
+} // namespace
 
 juce::AudioProcessor::BusesProperties EmberluneAudioProcessor::makeBuses()
 {
@@ -95,6 +129,8 @@ void EmberluneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     bypassSettlePending = true;
 
     ensureScratchCapacity (maximumExpectedSamplesPerBlock);
+    meterGain = 1.0f;
+    meterDb = reductionDbOf (meterGain);
     duckingDb.store (0.0f);
     transportRolling = false;
     alignmentPending = false;
@@ -107,10 +143,10 @@ void EmberluneAudioProcessor::releaseResources()
 
 void EmberluneAudioProcessor::ensureScratchCapacity (int numSamples)
 {
-    if (dryBuffer.getNumSamples() >= numSamples)
+    if (wetBuffer.getNumSamples() >= numSamples)
         return;
 
-    dryBuffer.setSize (2, numSamples, false, false, true);
+    wetBuffer.setSize (2, numSamples, false, false, true);
     duckGains.resize ((size_t) numSamples);
     mixValues.resize ((size_t) numSamples);
     wetMono.resize ((size_t) numSamples);
@@ -154,10 +190,10 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     if (getMainBusNumInputChannels() < 2)
         std::copy (left, left + n, right);
 
-    auto* dryL = dryBuffer.getWritePointer (0);
-    auto* dryR = dryBuffer.getWritePointer (1);
-    std::copy (left, left + n, dryL);
-    std::copy (right, right + n, dryR);
+    // The input stays in the buffer as the dry signal until the mix, and the reverb goes
+    // beside it: nothing is copied aside.
+    auto* wetL = wetBuffer.getWritePointer (0);
+    auto* wetR = wetBuffer.getWritePointer (1);
 
     // Settings glide to new values, so that automation and presets never click, except
     // where nothing can be heard to glide, while the reverb holds nothing at all (before
@@ -178,8 +214,7 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     auto blockPeak = 0.0f;
 
     if (! keyed)
-        for (int i = 0; i < n; ++i)
-            gains[i] = std::max (std::abs (dryR[i]), std::abs (dryL[i]));
+        levelsOf (left, right, gains, n);
 
     for (int i = 0; i < n; ++i)
         blockPeak = std::max (blockPeak, gains[i]);
@@ -191,8 +226,14 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     for (int i = 0; i < n; ++i)
         minGain = std::min (minGain, gains[i]);
 
-    const auto gainDb = minGain > 0.0f ? std::max (20.0f * std::log10 (minGain), -120.0f) : -120.0f;
-    duckingDb.store (0.0f - gainDb); // +0, never -0, when nothing was reduced
+    // The logarithm only when the deepest gain moved: while nothing is reduced, every
+    // block's is 1.
+    if (! emberlune::sameBits (minGain, meterGain))
+    {
+        meterGain = minGain;
+        meterDb = reductionDbOf (minGain);
+    }
+    duckingDb.store (meterDb);
 
     if (blockPeak > inputPeak.load())
         inputPeak.store (blockPeak);
@@ -229,10 +270,10 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     if (snapSettings)
         reverb.snapParameters();
     followTimeline (position, n);
-    reverb.process (left, right, n);
+    reverb.process (left, right, wetL, wetR, n);
 
     if (analysisWanted.load())
-        pushAnalysis (left, right, n);
+        pushAnalysis (wetL, wetR, n);
 
     mixSmoothed.setTargetValue (mixValue->load() * 0.01f);
     if (restored)
@@ -248,23 +289,6 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
         for (int i = 0; i < n; ++i)
             mixes[i] = mixSmoothed.getNextValue();
 
-    auto mixInto = [n, gains, left, right, dryL, dryR] (auto mixAt)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto m = mixAt (i);
-            const auto wetGain = m * gains[i];
-            const auto dryGain = 1.0f - m;
-            left[i] = wetGain * left[i] + dryGain * dryL[i];
-            right[i] = wetGain * right[i] + dryGain * dryR[i];
-        }
-    };
-
-    if (mixGliding)
-        mixInto ([mixes] (int i) { return mixes[i]; });
-    else
-        mixInto ([steadyMix] (int) { return steadyMix; });
-
     // The host's bypass, and the return from it. The first block after prepare starts
     // in whichever state the host asks for.
     processedShare.setTarget (processedTarget);
@@ -273,29 +297,52 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
         processedShare.snapToTarget();
         bypassSettlePending = false;
     }
-    crossfadeWithDry (left, right, dryL, dryR, n);
-}
 
-void EmberluneAudioProcessor::crossfadeWithDry (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept
-{
-    if (! processedShare.isGliding())
+    // The mix goes straight to the output, over the dry signal it reads sample by sample,
+    // unless a crossfade with the dry signal follows (then it goes over the reverb beside
+    // it), or the output is the dry signal alone (which is already there).
+    const auto crossfading = processedShare.isGliding();
+
+    if (! crossfading && processedShare.getCurrent() == 0.0f)
+        return;
+
+    if (! crossfading)
     {
-        if (processedShare.getCurrent() == 0.0f)
-        {
-            std::copy (dryL, dryL + n, left);
-            std::copy (dryR, dryR + n, right);
-        }
+        if (mixGliding)
+            mixInto<false> (left, right, wetL, wetR, gains, mixes, n);
+        else
+            mixInto<false> (left, right, wetL, wetR, gains, steadyMix, n);
         return;
     }
 
+    if (mixGliding)
+        mixInto<true> (wetL, wetR, left, right, gains, mixes, n);
+    else
+        mixInto<true> (wetL, wetR, left, right, gains, steadyMix, n);
+
+    crossfadeWithDry (left, right, wetL, wetR, n);
+}
+
+void EmberluneAudioProcessor::crossfadeWithDry (float* dryInProcessedOutL, float* dryInProcessedOutR,
+                                                const float* processedL, const float* processedR, int n) noexcept
+{
     auto* shares = shareValues.data();
     processedShare.fill (shares, n);
 
+    auto* left = dryInProcessedOutL;
+    auto* right = dryInProcessedOutR;
+
     for (int i = 0; i < n; ++i)
     {
-        left[i] = dryL[i] + (left[i] - dryL[i]) * shares[i];
-        right[i] = dryR[i] + (right[i] - dryR[i]) * shares[i];
+        left[i] = left[i] + (processedL[i] - left[i]) * shares[i];
+        right[i] = right[i] + (processedR[i] - right[i]) * shares[i];
     }
+}
+
+float EmberluneAudioProcessor::reductionDbOf (float minGain) noexcept
+{
+    const auto gainDb = minGain > 0.0f ? std::max (20.0f * std::log10 (minGain), -120.0f) : -120.0f;
+    return 0.0f - gainDb; // +0, never -0, when nothing was reduced
 }
 
 bool EmberluneAudioProcessor::readKeyLevels (const juce::AudioBuffer<float>& buffer, float* levels) const noexcept

@@ -91,12 +91,15 @@ private:
     bool bypassSettlePending = true;
     // Set by a state restore: the next block starts at the restored values, no glide.
     std::atomic<bool> snapSettingsPending { false };
-    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> wetBuffer;
     std::vector<float> duckGains, mixValues, wetMono, duckedWetMono, shareValues;
 
     // Whether the host's transport was playing at the last block, where the next block
     // would continue from, and whether the modulation waits to be put in step with it.
     bool transportRolling = false, alignmentPending = false;
+
+    // The deepest gain the meter's figure was last worked out from, and that figure.
+    float meterGain = 1.0f, meterDb = 0.0f;
     juce::int64 nextTimelinePosition = 0;
 
 public:
@@ -123,7 +126,12 @@ private:
     /** processBlock and processBlockBypassed: everything, then the crossfade towards
         the processed share's target (1 processing, 0 bypassed). */
     void process (juce::AudioBuffer<float>& buffer, float processedTarget);
-    void crossfadeWithDry (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept;
+    /** While the processed share glides: from the dry input in the output towards the
+        processed signal beside it. */
+    void crossfadeWithDry (float* dryInProcessedOutL, float* dryInProcessedOutR,
+                           const float* processedL, const float* processedR, int n) noexcept;
+    /** The meter's gain reduction for the block's deepest gain. */
+    static float reductionDbOf (float minGain) noexcept;
     void followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& info, int numSamples) noexcept;
     /** Writes the sidechain's level per sample (the larger channel's magnitude) and
         returns true while the host feeds it; otherwise leaves the levels alone. */

@@ -917,7 +917,11 @@ void checkEditorHandling()
         pump (500);
         tap ("Down");
         tap ("Return");
-        pump (500);
+        // The dialog opens once the menu has closed, on a later turn of the message loop;
+        // on a busy machine that has come more than half a second after the Return, and
+        // the first letter typed went nowhere ("eys"). The check cannot see inside the
+        // plug-in to wait for the name field, so it waits as long as a user would.
+        pump (1500);
         if (hostTakesFocus)
         {
             if (auto* peer = editor->getPeer())
