@@ -2,7 +2,7 @@
 
 #include "AboutPanel.h"
 #include "FolderOpener.h"
-#include "FramePacer.h"
+#include "FrameClock.h"
 #include "HardwareLookAndFeel.h"
 #include "HeaderBar.h"
 #include "HeaderButton.h"
@@ -216,11 +216,20 @@ private:
     // themselves, and the keys the editor has no use for on to the host.
     KeyRouter keys { *this };
 
-    // Ticks come on the screen's vertical blank, which wakes the message thread anyway,
-    // rather than from a timer that would wake it ten more times a second. Declared
-    // last, so that no tick comes once anything above is gone.
-    FramePacer pacer { 10.0, [this] { tick(); } };
-    juce::VBlankAttachment vblank { this, [this] { pacer.blank (juce::Time::getMillisecondCounterHiRes()); } };
+    // The display's frames 30 times a second and the editor's checks on every third, from
+    // one clock, so that the message thread wakes once for both. Declared last, so that
+    // no frame comes once anything above is gone.
+    static constexpr int framesPerCheck = 3;
+    int framesSinceCheck = 0;
+    FrameClock clock { *this, 30.0, [this]
+    {
+        spectrum.frame();
+        if (++framesSinceCheck >= framesPerCheck)
+        {
+            framesSinceCheck = 0;
+            tick();
+        }
+    } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmberluneAudioProcessorEditor)
 };

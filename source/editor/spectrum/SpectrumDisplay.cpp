@@ -1,5 +1,6 @@
 #include "editor/spectrum/SpectrumDisplay.h"
 
+#include "editor/FrameClock.h"
 #include "editor/HardwareLookAndFeel.h"
 #include "editor/JuceCompat.h"
 #include "editor/Palette.h"
@@ -73,6 +74,15 @@ bool SpectrumDisplay::followScreen()
     }
     processor.analysisWanted.store (seen);
     return seen;
+}
+
+void SpectrumDisplay::frame()
+{
+    if (! followScreen())
+        return;
+
+    tick();
+    FrameClock::showNow (*this);
 }
 
 void SpectrumDisplay::tick()

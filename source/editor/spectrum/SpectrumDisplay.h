@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/FramePacer.h"
 #include "editor/spectrum/LevelMeter.h"
 #include "editor/spectrum/SpectrumAnalyser.h"
 #include "editor/spectrum/SpectrumPlot.h"
@@ -12,8 +11,9 @@
 
 /** Shows what the ducking does: the spectrum of the reverb before the ducking gain
     against the spectrum as heard, with an input meter (threshold marked) and a ducking
-    meter. Runs on the message thread: 30 times a second, on the screen's vertical blank,
-    a frame drains the processor's analysis FIFO, and an idle display stops repainting.
+    meter. Runs on the message thread: 30 times a second (the editor's clock calls
+    frame()), a frame drains the processor's analysis FIFO, and an idle display stops
+    repainting.
 
     Its parts each do one job: the analyser works out the spectra from the processor's
     samples, the plot draws them as curves over the still picture (see SpectrumPlot), and
@@ -30,9 +30,13 @@ public:
     void resized() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /** One frame as the editor's clock runs it, 30 times a second: while the display can
+        be seen, a tick, and what it repainted put on screen at once. */
+    void frame();
+
     /** One frame: drains the analysis FIFO, moves the spectra and meters, and repaints
-        what moved. Called 30 times a second on the screen's vertical blank; public so
-        that tests and the renderer can drive the display without a screen. */
+        what moved. Public so that tests and the renderer can drive the display without a
+        screen. */
     void tick();
 
     /** Where everything goes for the given bounds. */
@@ -87,11 +91,6 @@ private:
         forgotten). */
     bool captionInStillLayer = false;
 
-    // Frames come on the screen's vertical blank, which wakes the message thread anyway:
-    // a timer of our own would wake it 30 more times a second. Declared last, so that no
-    // frame comes once anything above is gone.
-    FramePacer pacer { 30.0, [this] { if (followScreen()) tick(); } };
-    juce::VBlankAttachment vblank { this, [this] { pacer.blank (juce::Time::getMillisecondCounterHiRes()); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumDisplay)
 };
