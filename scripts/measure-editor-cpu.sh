@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # What the editor costs to keep open, as a user feels it: the built VST3's editor in a
 # real window (on Xvfb) in our JUCE-hosted host, while audio plays (100 ms noise bursts
-# every 250 ms, so the spectrum and the meters never settle): the host process's CPU
-# time over 20 s as a share of one core, at the opening size and at the largest, beside
-# the host alone with the window closed (measured in the same run, before the window
-# opens); then with the display settled, the host playing silence and stopped, where the
-# window must cost next to nothing over the host alone. The editor's own share is the
-# difference, the window open with audio playing less the host alone.
+# every 250 ms, so the spectrum and the meters never settle), the host process's CPU time
+# as a share of one core, at the opening size and at the largest. The editor's own
+# share is what the host costs with the editor open less what the same host costs with no
+# editor, playing the same audio: measured in rounds taken in turn within one run (the
+# host alone for 5 s, the editor opened and measured for 5 s after its first 1.5 s, then
+# closed), the median of the rounds' differences, so that the host's own load, which
+# drifts, falls on both alike. Then, with the display settled, the host playing silence
+# and stopped, where the window must cost next to nothing over the host alone.
 #
 # Each size is measured at the content scales given (a host passes the desktop's scale,
 # 125 % or 150 % on most laptops, and the window is that much larger in pixels): by
-# default 100 % and 125 %. The goals are 4 % and 8 % with audio playing at 100 %, and at
-# another scale those times its pixels over 100 %'s; a run fails only at twice those, so
-# that a regression is caught and a busy shared machine is not.
+# default 100 % and 125 %. The goals for the editor's own share are 1 % at 720 x 600 and
+# 3 % at the largest, and at another scale those times its pixels over 100 %'s; for the
+# whole host with the editor open, 4 % and 8 %. A run fails only at twice those, so that a
+# regression is caught and a busy shared machine is not.
 #
 #   measure-editor-cpu.sh [OPTIONS] [BUILD_DIR [BUNDLE]]
 #
@@ -24,7 +27,9 @@
 #                                 scale once, in turn, so that a shared machine's load
 #                                 falls on all of them alike; with more than one, the
 #                                 medians are reported
-#   --seconds S                   the measure with audio playing (20 s)
+#   --seconds S                   each measure with audio playing, the editor open and
+#                                 the host alone (5 s)
+#   --rounds N                    such pairs within one run, in turn (3)
 #   --against BUNDLE              another bundle (say, one built before a change) measured
 #                                 in the same rounds, in turn with the first
 #   --cores LIST                  runs each measure on these cores (taskset), away from
@@ -36,7 +41,8 @@ cd "$(dirname "$0")/.."
 sizes="720x600 1600x1200"
 scales="1 1.25"
 runs=1
-seconds=20
+seconds=5
+rounds=3
 against=""
 cores=""
 limits=1
@@ -46,6 +52,7 @@ while [ $# -gt 0 ]; do
         --scales) scales=$2; shift 2 ;;
         --runs) runs=$2; shift 2 ;;
         --seconds) seconds=$2; shift 2 ;;
+        --rounds) rounds=$2; shift 2 ;;
         --against) against=$2; shift 2 ;;
         --cores) cores=$2; shift 2 ;;
         --no-limits) limits=0; shift ;;
@@ -65,11 +72,18 @@ bundles=("$bundle")
 pin=()
 [ -z "$cores" ] || pin=(taskset -c "$cores")
 
-# The goal with audio playing at 100 % for a size; at other sizes, the largest's.
+# The goals with audio playing at 100 % for a size, the whole host and the editor's own;
+# at other sizes, the largest's.
 goal_for() {
     case "$1" in
         720x600) echo 4 ;;
         *) echo 8 ;;
+    esac
+}
+own_goal_for() {
+    case "$1" in
+        720x600) echo 1 ;;
+        *) echo 3 ;;
     esac
 }
 
@@ -86,14 +100,14 @@ for ((round = 1; round <= runs; ++round)); do
                 height=${size##*x}
                 # Twice the goal, times the pixels over 100 %'s; the screen holds the
                 # window in pixels with room to spare.
-                read -r limit screen < <(awk -v g="$(goal_for "$size")" -v s="$scale" -v w="$width" -v h="$height" 'BEGIN {
+                read -r limit own_limit screen < <(awk -v g="$(goal_for "$size")" -v o="$(own_goal_for "$size")" -v s="$scale" -v w="$width" -v h="$height" 'BEGIN {
                     sw = int (w * s + 0.5) + 64; sh = int (h * s + 0.5) + 64
                     if (sw < 1920) sw = 1920; if (sh < 1280) sh = 1280
-                    printf "%.2f %dx%d\n", 2 * g * s * s, sw, sh }')
+                    printf "%.2f %.2f %dx%d\n", 2 * g * s * s, 2 * o * s * s, sw, sh }')
                 limit_args=()
-                [ "$limits" = 0 ] || limit_args=(--limit "$limit")
+                [ "$limits" = 0 ] || limit_args=(--limit "$limit" --own-limit "$own_limit")
                 line=$(timeout 300 "${pin[@]}" xvfb-run -a -s "-screen 0 ${screen}x24" "$host" --bundle "$which" --editor-cpu "$size" \
-                           --scale "$scale" --seconds "$seconds" "${limit_args[@]}") || { echo "$line"; exit 1; }
+                           --scale "$scale" --seconds "$seconds" --rounds "$rounds" "${limit_args[@]}") || { echo "$line"; exit 1; }
                 label=$([ "$b" = 0 ] && echo "" || echo "[against] ")
                 echo "$label$line"
                 # bundle size scale with-audio host-alone own

@@ -200,11 +200,12 @@ if [ "$sanitizers" = 1 ]; then
 fi
 
 # What the editor costs to keep open, in a real window with audio playing, once nothing
-# else runs beside it: the release build's bundle, and JUCE 8's in its own host.
+# else runs beside it: the release build's bundle at 100 % and at a desktop's 125 %, and
+# JUCE 8's, at 100 %, in the same host.
 editor_cpu_stage() {
     bash scripts/measure-editor-cpu.sh "$build_dir"
     if ! skipped "${EMBERLUNE_SKIP_JUCE8:-0}"; then
-        bash scripts/measure-editor-cpu.sh "$build_dir" \
+        bash scripts/measure-editor-cpu.sh --scales 1 "$build_dir" \
             "${EMBERLUNE_JUCE8_BUILD_DIR:-build-juce8}/Emberlune_artefacts/Release/VST3/Emberlune.vst3"
     fi
 }

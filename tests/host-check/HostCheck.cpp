@@ -19,18 +19,22 @@
 // instead, with parameters set by name as a host's automation sets them, for comparing
 // with what other hosts render. --timeline plays it on a transport that starts at 0.
 //
-//   emberlune_host_check [--bundle PATH] --editor-cpu WIDTHxHEIGHT [--scale S] [--seconds S] [--limit PERCENT]
+//   emberlune_host_check [--bundle PATH] --editor-cpu WIDTHxHEIGHT [--scale S] [--seconds S] [--rounds N]
+//                        [--limit PERCENT] [--own-limit PERCENT]
 //
 // measures what the editor costs to keep open (Linux, on an X display): the editor in a
 // window at that size (in the editor's own units; at a content scale S, as a host passes
 // the desktop's scale, the window is S times as large in pixels) while audio plays in real time (100 ms noise bursts every 250 ms,
 // so the spectrum and meters never settle), the process's CPU time (user and system)
-// over S seconds (20) after the first 2, as a share of one core; the same for the host
-// alone with the window closed, before it opens; then, with the display settled, for
-// the host playing silence and for the host stopped. The message loop blocks between
-// events as a host application's does. Exits non-zero when the share with audio passes
-// PERCENT, or when the settled window with the host stopped still costs more than a
-// tenth of it over the host alone.
+// as a share of one core, in N rounds (3) taken in turn: the host alone with no editor
+// for S seconds (5), then the editor opened and, after its first 1.5 s, measured for S
+// seconds, then closed again; the editor's own share is the median of the rounds' open
+// less closed, so that the host's own load, which drifts, falls on both alike. Then,
+// with the display settled, the host playing silence and the host stopped. The message
+// loop blocks between events as a host application's does. Exits non-zero when the
+// share with audio passes PERCENT, when the editor's own passes the own limit, or when
+// the settled window with the host stopped still costs more than 2 % of a core over
+// the host alone.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ParamIDs.h"
@@ -48,6 +52,7 @@
 #include <limits>
 #include <set>
 #include <thread>
+#include <algorithm>
 #include <vector>
 
 #include "BareXServer.h"
@@ -88,8 +93,10 @@ struct Options
     // The editor's CPU share.
     int cpuWidth = 0, cpuHeight = 0;
     float cpuScale = 1.0f;
-    double cpuSeconds = 20.0;
+    double cpuSeconds = 5.0;
+    int cpuRounds = 3;
     double cpuLimitPercent = 0.0;
+    double cpuOwnLimitPercent = 0.0;
 };
 
 int passed = 0, failed = 0;
@@ -1062,15 +1069,11 @@ int measureEditorCpu (const Options& options)
     };
     const auto ms = [] (double seconds) { return juce::roundToInt (seconds * 1000.0); };
     const auto settleSeconds = std::min (options.cpuSeconds, 5.0);
-    double baseline = 0.0, withAudio = 0.0, idle = 0.0, stopped = 0.0;
+    std::vector<double> alone, open;
+    double idle = 0.0, stopped = 0.0;
     juce::String sizeText, failure;
 
-    TimedSteps steps;
-    // The host alone, playing, with the plug-in's window closed: what is not the editor.
-    steps.add (1000, startMeasure);
-    steps.add (ms (settleSeconds), [&] { baseline = share(); });
-    // The window opens; the first 2 s (opening, first paints) are left out.
-    steps.add (0, [&]
+    const auto openEditor = [&]
     {
         editor.reset (plugin->createEditorIfNeeded());
         if (editor == nullptr)
@@ -1088,11 +1091,29 @@ int measureEditorCpu (const Options& options)
         editor->setSize (juce::roundToInt ((float) options.cpuWidth * options.cpuScale),
                          juce::roundToInt ((float) options.cpuHeight * options.cpuScale));
         sizeText = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
-    });
-    steps.add (2000, startMeasure);
-    steps.add (ms (options.cpuSeconds), [&] { withAudio = share(); transport = Transport::silent; });
-    // The host runs on with silence: once the tails have died away and the display has
-    // settled, nothing repaints.
+    };
+
+    TimedSteps steps;
+    // Rounds in turn: the host alone, playing, with no editor (what is not the editor),
+    // then the editor open (its first 1.5 s, opening and first paints, left out), then
+    // closed again as a host closes it.
+    const auto rounds = std::max (1, options.cpuRounds);
+    for (int round = 0; round < rounds; ++round)
+    {
+        steps.add (round == 0 ? 1000 : 500, startMeasure);
+        steps.add (ms (options.cpuSeconds), [&] { alone.push_back (share()); openEditor(); });
+        steps.add (1500, startMeasure);
+        steps.add (ms (options.cpuSeconds), [&, last = round == rounds - 1]
+        {
+            open.push_back (share());
+            if (last)
+                transport = Transport::silent;
+            else
+                editor.reset();
+        });
+    }
+    // The host runs on with silence, the editor open: once the tails have died away and
+    // the display has settled, nothing repaints.
     steps.add (4000, startMeasure);
     steps.add (ms (settleSeconds), [&] { idle = share(); transport = Transport::stopped; });
     // The host stopped: no audio reaches the plug-in at all.
@@ -1111,9 +1132,23 @@ int measureEditorCpu (const Options& options)
         return 1;
     }
 
+    const auto median = [] (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        const auto n = v.size();
+        return n == 0 ? 0.0 : (n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
+    };
+    std::vector<double> own;
+    for (size_t i = 0; i < open.size() && i < alone.size(); ++i)
+        own.push_back (open[i] - alone[i]);
+    const auto withAudio = median (open), baseline = median (alone), ownShare = median (own);
+
     std::printf ("editor at %s (%dx%d at scale %.2f): %.2f %% of a core with audio playing (the host alone: %.2f %%, so the editor's own %.2f %%); "
                  "settled %.2f %% with the host running on silence (%.2f %% its own), %.2f %% with the host stopped\n",
-                 sizeText.toRawUTF8(), options.cpuWidth, options.cpuHeight, (double) options.cpuScale, withAudio, baseline, withAudio - baseline, idle, idle - baseline, stopped);
+                 sizeText.toRawUTF8(), options.cpuWidth, options.cpuHeight, (double) options.cpuScale, withAudio, baseline, ownShare, idle, idle - baseline, stopped);
+    std::printf ("  rounds, the editor open / the host alone / the editor's own:");
+    for (size_t i = 0; i < own.size(); ++i)
+        std::printf (" %.2f / %.2f / %.2f%s", open[i], alone[i], own[i], i + 1 < own.size() ? "," : "\n");
 
     if (sizeText != juce::String (juce::roundToInt ((float) options.cpuWidth * options.cpuScale)) + "x"
                         + juce::String (juce::roundToInt ((float) options.cpuHeight * options.cpuScale)))
@@ -1124,6 +1159,11 @@ int measureEditorCpu (const Options& options)
     if (options.cpuLimitPercent > 0.0 && withAudio > options.cpuLimitPercent)
     {
         std::cerr << "the editor costs more than " << options.cpuLimitPercent << " % of a core" << std::endl;
+        return 1;
+    }
+    if (options.cpuOwnLimitPercent > 0.0 && ownShare > options.cpuOwnLimitPercent)
+    {
+        std::cerr << "the editor's own share is more than " << options.cpuOwnLimitPercent << " % of a core" << std::endl;
         return 1;
     }
     // Settled with the host stopped, the window repaints nothing: what it costs over the
@@ -1181,6 +1221,8 @@ bool parse (int argc, char** argv, Options& options)
         }
         else if (arg == "--seconds")            options.cpuSeconds = next().getDoubleValue();
         else if (arg == "--limit")              options.cpuLimitPercent = next().getDoubleValue();
+        else if (arg == "--own-limit")          options.cpuOwnLimitPercent = next().getDoubleValue();
+        else if (arg == "--rounds")             options.cpuRounds = next().getIntValue();
         else if (arg == "--set")
         {
             const auto setting = next();
