@@ -57,12 +57,24 @@ juce::PixelRGB* pixelAt (const juce::Image::BitmapData& pixels, int x, int y) no
 
 forcedinline void blendInto (juce::PixelRGB& pixel, const juce::PixelARGB& colour, int level) noexcept
 {
-    // As the framework's fills do: a whole pixel takes the colour, a part of one the
-    // colour at that part.
-    if (level >= 255)
-        pixel.blend (colour);
-    else if (level > 0)
-        pixel.blend (colour, (juce::uint32) level);
+    // As the framework's fills do: a whole pixel takes the colour (its blend without a
+    // level), a part of one the colour at that part (its blend at the level), and a
+    // pixel not covered keeps its colour. All three are the framework's arithmetic at
+    // an amount of the colour from 0 to 256, the whole colour being 256 rather than 255,
+    // so that one sum without branches serves every level: a column's levels change from
+    // row to row as no branch predictor can follow.
+    const auto amount = (juce::uint32) (juce::jlimit (0, 255, level) + (level >= 255 ? 1 : 0));
+    const auto ag = juce::maskPixelComponents (amount * colour.getOddBytes());
+    const auto rb = juce::maskPixelComponents (amount * colour.getEvenBytes());
+    const auto kept = 0x100 - (ag >> 16);
+
+    const auto g = juce::clampPixelComponents (ag + ((pixel.getGreen() * kept) >> 8));
+    const auto evenBytes = juce::clampPixelComponents (rb + juce::maskPixelComponents (pixel.getEvenBytes() * kept));
+   #if JUCE_ANDROID
+    pixel.setARGB (255, (juce::uint8) evenBytes, (juce::uint8) g, (juce::uint8) (evenBytes >> 16));
+   #else
+    pixel.setARGB (255, (juce::uint8) (evenBytes >> 16), (juce::uint8) g, (juce::uint8) evenBytes);
+   #endif
 }
 
 forcedinline int levelOf (float coverage) noexcept
@@ -78,6 +90,21 @@ float reachOf (const CurveLayer::Line& line) noexcept
 }
 
 //==============================================================================
+/** The square roots of a register of values, as std::sqrt gives each (the square root is
+    correctly rounded on every processor): the framework's SIMD register has none. */
+forcedinline Floats squareRoots (Floats v) noexcept
+{
+   #if JUCE_USE_SIMD && defined (__SSE2__)
+    return Floats { _mm_sqrt_ps (v.value) };
+   #elif JUCE_USE_SIMD && defined (__aarch64__)
+    return Floats { vsqrtq_f32 (v.value) };
+   #else
+    for (size_t k = 0; k < Floats::SIMDNumElements; ++k)
+        v.set (k, std::sqrt (v.get (k)));
+    return v;
+   #endif
+}
+
 /** The lines along one curve, in the order they are drawn, for one pixel column: each
     pixel takes each line by how far its centre lies from the curve. Only the pieces of
     the curve within reach of the column count, and of each only the rows it can reach
@@ -86,13 +113,39 @@ class LinesAlong
 {
 public:
     LinesAlong (const Points& p, std::initializer_list<const CurveLayer::Line*> l, int height)
-        : points (p), lines (l), storage ((size_t) (height + 2 * lanes), farAway)
+        : points (p), lines (l), stride ((size_t) ((height + 2 * lanes - 1) / lanes * lanes)),
+          storage (stride * (1 + lines.size()) + lanes, farAway)
     {
         // Room for whole registers of rows from the aligned one at or above any row, and
-        // past the last row.
+        // past the last row: the distances, then each line's level.
         nearest = Floats::getNextSIMDAlignedPtr (storage.data());
+        for (size_t k = 0; k < lines.size(); ++k)
+            levels.push_back (nearest + (k + 1) * stride);
         for (const auto* line : lines)
             reach = std::max (reach, reachOf (*line));
+
+        // Each piece's figures, worked out once rather than at every column within its
+        // reach. A curve of one point is a piece from it to itself.
+        const auto count = points.size() <= 1 ? points.size() : points.size() - 1;
+        pieces.reserve (count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto a = points[i], b = points[std::min (i + 1, points.size() - 1)];
+            Piece piece;
+            piece.ax = a.x;
+            piece.ay = a.y;
+            piece.bx = b.x;
+            piece.dx = b.x - a.x;
+            piece.dy = b.y - a.y;
+            const auto length2 = piece.dx * piece.dx + piece.dy * piece.dy;
+            piece.inverse = length2 > 0.0f ? 1.0f / length2 : 0.0f;
+            // The heights a piece takes across a column's reach: along it, or for a
+            // piece with no width, all of them.
+            piece.slope = b.x > a.x ? piece.dy / piece.dx : 0.0f;
+            piece.low = std::min (a.y, b.y);
+            piece.high = std::max (a.y, b.y);
+            pieces.push_back (piece);
+        }
     }
 
     /** Starts again at column x, where the columns go left to right from there on. */
@@ -114,74 +167,110 @@ public:
 
         from = height;
         to = top;
-        const auto visit = [&] (Point a, Point b)
+        const auto visit = [&] (const Piece& piece)
         {
-            // Where the piece lies within the reach across, its height range.
-            const auto heightAt = [&] (float px)
+            // Where the piece lies within the reach across, its height range. Rounding
+            // can move these by far less than the half row between a row's edge and its
+            // centre, so no row within reach is left out.
+            auto low = piece.low, high = piece.high;
+            if (piece.bx > piece.ax)
             {
-                return b.x > a.x ? a.y + (b.y - a.y) * (juce::jlimit (a.x, b.x, px) - a.x) / (b.x - a.x) : a.y;
-            };
-            const auto y1 = heightAt (left), y2 = heightAt (right);
-            const auto lowRow = std::max (top, floorToInt (std::min (y1, y2) - reach));
-            const auto highRow = std::min (height, ceilToInt (std::max (y1, y2) + reach));
-            nearestToPiece (a, b, lowRow, highRow);
+                const auto y1 = piece.ay + piece.slope * (juce::jlimit (piece.ax, piece.bx, left) - piece.ax);
+                const auto y2 = piece.ay + piece.slope * (juce::jlimit (piece.ax, piece.bx, right) - piece.ax);
+                low = std::min (y1, y2);
+                high = std::max (y1, y2);
+            }
+            const auto lowRow = std::max (top, floorToInt (low - reach));
+            const auto highRow = std::min (height, ceilToInt (high + reach));
+            nearestToPiece (piece, lowRow, highRow);
             from = std::min (from, lowRow);
             to = std::max (to, highRow);
         };
 
         if (points.size() == 1)
-            visit (points[0], points[0]);
+            visit (pieces[0]);
         for (auto i = next; i + 1 < points.size() && points[i].x < right; ++i)
-            visit (points[i], points[i + 1]);
+            visit (pieces[i]);
 
         return to;
     }
 
-    /** Draws the lines over the rows measured last.
-
-        One row at a time: the framework's SIMD register has neither a square root nor a
-        conversion to whole numbers, which the distance and each line's level take, and
-        the blends are one pixel at a time in any case. */
+    /** Draws the lines over the rows measured last: first each row's level of each line,
+        a register of rows at a time, then the blends, one pixel at a time (the pixels of
+        a column lie a row apart). */
     void paint (const juce::Image::BitmapData& pixels, int x)
     {
-        const auto reach2 = reach * reach;
+        if (from >= to)
+            return;
 
-        for (int y = from; y < to; ++y)
+        const auto zero = Floats::expand (0.0f), one = Floats::expand (1.0f), far = Floats::expand (farAway);
+        const auto full = Floats::expand (255.0f), half = Floats::expand (0.5f);
+        for (auto y = from - from % lanes; y < to; y += lanes)
         {
-            auto& d2 = nearest[y];
-            if (d2 < reach2)
+            const auto d = squareRoots (Floats::fromRawArray (nearest + y));
+            for (size_t k = 0; k < lines.size(); ++k)
             {
-                const auto d = std::sqrt (d2);
-                auto* pixel = pixelAt (pixels, x, y);
-                for (const auto* line : lines)
-                    blendInto (*pixel, line->colour, levelOf (reachOf (*line) - d));
+                // As levelOf: the part of the pixel covered, limited to [0, 1], in steps.
+                const auto covered = Floats::min (Floats::max (Floats::expand (reachOf (*lines[k])) - d, zero), one);
+                (covered * full + half).copyToRawArray (levels[k] + y);
             }
-            d2 = farAway;
+            far.copyToRawArray (nearest + y);
         }
+
+        if (lines.size() == 1)
+            blendLines<1> (pixels, x);
+        else
+            blendLines<2> (pixels, x);
     }
 
 private:
     static constexpr int lanes = (int) Floats::SIMDNumElements;
 
+    /** The blends of the rows measured last, each pixel worked in a local: a store of its
+        bytes could otherwise be taken to change the colours and levels, which would be
+        read again for every pixel. */
+    template <size_t count>
+    void blendLines (const juce::Image::BitmapData& pixels, int x) const noexcept
+    {
+        std::array<juce::PixelARGB, count> colours;
+        std::array<const float*, count> levelsOf;
+        for (size_t k = 0; k < count; ++k)
+        {
+            colours[k] = lines[k]->colour;
+            levelsOf[k] = levels[k];
+        }
+
+        const auto lineStride = pixels.lineStride;
+        auto* row = reinterpret_cast<juce::uint8*> (pixelAt (pixels, x, from));
+        for (int y = from; y < to; ++y, row += lineStride)
+        {
+            auto pixel = *reinterpret_cast<const juce::PixelRGB*> (row);
+            for (size_t k = 0; k < count; ++k)
+                blendInto (pixel, colours[k], (int) levelsOf[k][y]);
+            *reinterpret_cast<juce::PixelRGB*> (row) = pixel;
+        }
+    }
+
+    struct Piece
+    {
+        float ax, ay, bx, dx, dy, inverse, slope, low, high;
+    };
+
     /** Lowers each row's distance in [lowRow, highRow) to that of its pixel centre in the
-        column from the piece a-b, where that is nearer. Whole registers of rows at a time,
+        column from the piece, where that is nearer. Whole registers of rows at a time,
         from the aligned row at or above lowRow; in the registers that reach past either
         end, the rows outside keep what they held, so that no row another piece, column or
         area measures is touched. */
-    void nearestToPiece (Point a, Point b, int lowRow, int highRow) noexcept
+    void nearestToPiece (const Piece& piece, int lowRow, int highRow) noexcept
     {
         // The distance from each pixel's centre to the nearest point of the piece, with
         // the point's place along the piece limited to the piece. In locals only, so that
         // the loop keeps them in registers.
-        const auto ax = a.x, ay = a.y, cx = centreX;
-        const auto dx = b.x - ax, dy = b.y - ay;
-        const auto length2 = dx * dx + dy * dy;
-        const auto across = (cx - ax) * dx;
-        const auto inverse = length2 > 0.0f ? 1.0f / length2 : 0.0f;
+        const auto across = (centreX - piece.ax) * piece.dx;
 
-        const auto vAx = Floats::expand (ax), vAy = Floats::expand (ay), vCx = Floats::expand (cx);
-        const auto vDx = Floats::expand (dx), vDy = Floats::expand (dy);
-        const auto vAcross = Floats::expand (across), vInverse = Floats::expand (inverse);
+        const auto vAx = Floats::expand (piece.ax), vAy = Floats::expand (piece.ay), vCx = Floats::expand (centreX);
+        const auto vDx = Floats::expand (piece.dx), vDy = Floats::expand (piece.dy);
+        const auto vAcross = Floats::expand (across), vInverse = Floats::expand (piece.inverse);
         const auto zero = Floats::expand (0.0f), one = Floats::expand (1.0f), far = Floats::expand (farAway);
         const auto first = Floats::expand ((float) lowRow), end = Floats::expand ((float) highRow);
 
@@ -212,9 +301,12 @@ private:
 
     const Points& points;
     std::vector<const CurveLayer::Line*> lines;
+    std::vector<Piece> pieces;
     const Floats rowCentres = makeRowCentres();
+    const size_t stride;
     std::vector<float> storage;
     float* nearest = nullptr; // each row's squared distance from the curve, `farAway` where unmeasured
+    std::vector<float*> levels; // each line's level in each row measured, as levelOf gives it before its rounding down
     float reach = 0.0f, centreX = 0.0f;
     size_t next = 0;
     int from = 0, to = 0;
@@ -455,6 +547,11 @@ void CurveLayer::blendRow (juce::PixelRGB* pixels, int count, const juce::PixelA
             p[start + i] = blend (p[start + i], colourBytes[(size_t) i]);
     for (int i = 0; start + i < bytes; ++i)
         p[start + i] = blend (p[start + i], colourBytes[(size_t) i]);
+}
+
+void CurveLayer::blendPixel (juce::PixelRGB& pixel, const juce::PixelARGB& colour, int level) noexcept
+{
+    blendInto (pixel, colour, level);
 }
 
 void CurveLayer::render (juce::Image& layer, const juce::Image& still, juce::Point<int> stillOrigin,

@@ -78,4 +78,9 @@ public:
 
     /** A colour (premultiplied) over a run of pixels, with the framework's arithmetic. */
     static void blendRow (juce::PixelRGB* pixels, int count, const juce::PixelARGB& colour) noexcept;
+
+    /** A colour (premultiplied) over one pixel at a level, as the framework's fills blend
+        it: at 255 or more the whole colour, below 255 the colour at that level, at 0 or
+        less nothing. */
+    static void blendPixel (juce::PixelRGB& pixel, const juce::PixelARGB& colour, int level) noexcept;
 };

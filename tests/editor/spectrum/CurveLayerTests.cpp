@@ -166,6 +166,34 @@ TEST (CurveLayer, BlendsAsTheFrameworkDoes)
     }
 }
 
+TEST (CurveLayer, BlendsAPixelAtAnyLevelAsTheFrameworkDoes)
+{
+    // One sum serves every level of a pixel's cover: none, a part, the whole and beyond
+    // (levels a coverage can give and some it cannot), against the framework's own blends
+    // of a premultiplied colour over an opaque pixel at each.
+    for (const auto colour : { Palette::accent.withAlpha (0.16f), Palette::accent.brighter (0.35f), Palette::traceNeutral.withAlpha (0.85f),
+                               juce::Colours::white, juce::Colour (0x80ff0000), juce::Colour (0x01000000), juce::Colour (0x00000000),
+                               juce::Colour (0xfe123456) })
+    {
+        const auto c = colour.getPixelARGB();
+        for (int value = 0; value < 256; value += 3)
+        {
+            juce::PixelRGB start;
+            start.setARGB (255, (juce::uint8) value, (juce::uint8) (255 - value), (juce::uint8) ((value * 7) % 256));
+            for (int level = -2; level <= 260; ++level)
+            {
+                auto expected = start, got = start;
+                if (level >= 255)
+                    expected.blend (c);
+                else if (level > 0)
+                    expected.blend (c, (juce::uint32) level);
+                CurveLayer::blendPixel (got, c, level);
+                ASSERT_EQ (got.getNativeARGB(), expected.getNativeARGB()) << colour.toString() << " over " << value << " at " << level;
+            }
+        }
+    }
+}
+
 TEST (CurveLayer, AreaBelowAStraightPieceOfCurve)
 {
     struct Case { float ya, yb, width; int row; float area; };
