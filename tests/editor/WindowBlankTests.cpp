@@ -28,9 +28,11 @@ struct PaintedWindow : juce::Component
     juce::Rectangle<int> painted;
 };
 
-/** How many times the framework's timer thread has gone to sleep and been woken: each
-    timer due is one such round (and a message posted to the message thread). */
-long timerThreadWakes()
+/** How many messages the framework's timer thread has posted to the message thread: each
+    time timers fall due, it writes to the message queue's socket once, waking the message
+    thread. (Its own wake-ups also count each time a timer is rescheduled, which costs the
+    message thread nothing, and more of them on a busy machine.) */
+long timerMessagesPosted()
 {
     long total = 0;
     for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
@@ -38,25 +40,25 @@ long timerThreadWakes()
         if (task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
             continue;
 
-        std::istringstream status (task.getChildFile ("status").loadFileAsString().toStdString());
-        for (std::string line; std::getline (status, line);)
-            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+        std::istringstream io (task.getChildFile ("io").loadFileAsString().toStdString());
+        for (std::string line; std::getline (io, line);)
+            if (line.rfind ("syscw:", 0) == 0)
                 total += std::stol (line.substr (line.find (':') + 1));
     }
     return total;
 }
 
-/** The timer thread's wake-ups while the message loop runs for `ms`. */
-long wakesOver (int ms)
+/** The messages the timer thread posts while the message loop runs for `ms`. */
+long messagesPostedOver (int ms)
 {
-    const auto before = timerThreadWakes();
+    const auto before = timerMessagesPosted();
     test_loop::pump (ms);
-    return timerThreadWakes() - before;
+    return timerMessagesPosted() - before;
 }
 
-// A window at the display's rate (60 to 100 blanks a second) wakes the timer thread at
-// least that often; one with nothing to do, hardly ever.
-constexpr long idleWakesPerSecond = 15;
+// A window at the display's rate (60 to 100 blanks a second) has the timer thread post
+// that many messages a second; one with nothing to do, hardly any.
+constexpr long idleMessagesPerSecond = 10;
 } // namespace
 
 TEST (WindowBlanks, AnIdleWindowDoesNotWakeTheMessageThreadForTheBlanks)
@@ -69,14 +71,14 @@ TEST (WindowBlanks, AnIdleWindowDoesNotWakeTheMessageThreadForTheBlanks)
     ASSERT_FALSE (window.painted.isEmpty()) << "the window was never painted";
 
     // The timer thread exists from the window's first repaint on.
-    EXPECT_LT (wakesOver (1000), idleWakesPerSecond);
+    EXPECT_LT (messagesPostedOver (1000), idleMessagesPerSecond);
 
     // Still repaints, at the next blank, without waiting for anything else to happen.
     window.painted = {};
     window.repaint (20, 30, 40, 50);
     test_loop::pump (200);
     EXPECT_TRUE (window.painted.contains (juce::Rectangle<int> (20, 30, 40, 50))) << window.painted.toString();
-    EXPECT_LT (wakesOver (1000), idleWakesPerSecond);
+    EXPECT_LT (messagesPostedOver (1000), idleMessagesPerSecond);
 
     window.removeFromDesktop();
 }
@@ -88,7 +90,7 @@ TEST (WindowBlanks, AListenerHasTheBlanksWhileItListens)
     window.addToDesktop (0);
     window.setVisible (true);
     test_loop::pump (400);
-    ASSERT_LT (wakesOver (500), idleWakesPerSecond / 2);
+    ASSERT_LT (messagesPostedOver (500), idleMessagesPerSecond / 2);
 
     // Attached to a window whose blanks had stopped: they come again, at the display's
     // rate (100 a second on a server that gives none, 60 on most screens).
@@ -100,7 +102,7 @@ TEST (WindowBlanks, AListenerHasTheBlanksWhileItListens)
     // Gone, and the window is idle again.
     attachment.reset();
     test_loop::pump (100);
-    EXPECT_LT (wakesOver (1000), idleWakesPerSecond);
+    EXPECT_LT (messagesPostedOver (1000), idleMessagesPerSecond);
 
     window.removeFromDesktop();
 }
@@ -116,7 +118,7 @@ TEST (WindowBlanks, AWindowThatPaintsItsFramesAtOnceNeedsNoBlanks)
     // Thirty frames a second, each painted at once as the editor's display paints them.
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
-    const auto before = timerThreadWakes();
+    const auto before = timerMessagesPosted();
     int framesPainted = 0;
     for (int frame = 0; frame < 30; ++frame)
     {
@@ -129,13 +131,14 @@ TEST (WindowBlanks, AWindowThatPaintsItsFramesAtOnceNeedsNoBlanks)
             ++framesPainted;
         test_loop::pump (33);
     }
-    const auto wakes = timerThreadWakes() - before;
+    const auto messages = timerMessagesPosted() - before;
 
     EXPECT_GE (framesPainted, 27) << "frames painted at once";
-    // Each frame's repaint and paint reschedule the blanks' timer, a wake-up of the timer
-    // thread each but no message; blanks between the frames would add two or more a frame
-    // for every blank, 6 a frame at 100 blanks a second and 4 at 60.
-    EXPECT_LT (wakes, 3 * 30);
+    // Blanks at the display's rate would post a message each, 3 a frame on this server (100
+    // a second). Painted at once, a frame leaves none to do; but the framework counts a
+    // restarted timer's first period from its timer thread's last round, so the blank the
+    // frame's repaint starts may come at once, find nothing and stop: at most one a frame.
+    EXPECT_LT (messages, 3 * 30 / 2);
 
     window.removeFromDesktop();
 }
