@@ -250,13 +250,22 @@ class Stage:
                   f"({difference:+.2f} - {base_difference:+.2f}), at most {CPU_LIMIT}")
             expect(difference - base_difference <= CPU_LIMIT,
                    f"{fmt}: a closed editor costs {difference - base_difference:.2f} points of a core")
-            b.quit()
 
             # Shown again, it works at once; then the second run of reopenings.
             window, place = plugin.open()
             expect(Editor(screen, place, self.layout).spectrum_moves(0.5),
                    f"{fmt}: the spectrum did not move within 0.5 s of the window opening again")
             log(f"  {fmt}: opened again, the spectrum moves at once")
+            # What the open editor costs, its spectrum moving with the input, against the
+            # Ardour whose window never opened, over the same seconds, as above.
+            opened = [cpu_share([a, b], CPU_SECONDS) for _ in range(CPU_ROUNDS)]
+            open_difference = statistics.median(x - y for x, y in opened)
+            log(f"  {fmt}: with the editor open at its opening size: " + ", ".join(f"{x:.2f}/{y:.2f}" for x, y in opened)
+                + f" %; the open editor's share: {open_difference - base_difference:+.2f} points "
+                  f"({open_difference:+.2f} - {base_difference:+.2f}), at most {OPEN_CPU_LIMIT}")
+            expect(open_difference - base_difference <= OPEN_CPU_LIMIT,
+                   f"{fmt}: an open editor costs {open_difference - base_difference:.2f} points of a core")
+            b.quit()
             plugin.close(window)
             reopen_cycles(fmt, 2, a, plugin)
             a.quit()
@@ -566,6 +575,9 @@ def cpu_share(processes, seconds):
 # falls into every round alike (rounds of 5 s against a loop of 4 s drifted by half a
 # point between the two processes).
 CPU_ROUNDS, CPU_SECONDS, CPU_LIMIT = 4, 2 * LOOP_SECONDS, 0.3
+# The open editor at its opening size, over Ardour with none: the goal is a point of a
+# core; this fails at twice that, so that a regression shows and a busy machine does not.
+OPEN_CPU_LIMIT = 2.0
 
 
 def main():
