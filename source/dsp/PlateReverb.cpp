@@ -6,6 +6,13 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define EMBERLUNE_PLATE_SSE2 1
+#else
+ #define EMBERLUNE_PLATE_SSE2 0
+#endif
+
 namespace
 {
 constexpr float twoPi = 6.2831855f;
@@ -212,6 +219,12 @@ namespace
 /** A setting's value at sample i of a chunk: a constant, or one value per sample. */
 inline float at (float value, int) noexcept               { return value; }
 inline float at (const float* values, int i) noexcept     { return values[i]; }
+
+#if EMBERLUNE_PLATE_SSE2
+/** The same for four samples from i on. */
+inline __m128 lanesOf (float value, int) noexcept            { return _mm_set1_ps (value); }
+inline __m128 lanesOf (const float* values, int i) noexcept  { return _mm_loadu_ps (values + i); }
+#endif
 
 std::int64_t floorToAnchor (std::int64_t position) noexcept
 {
@@ -463,32 +476,65 @@ void PlateReverb::runModulatedAllpass (DelayRing& line, const ModulatedLength& l
 {
     // The delay moves around its centre and is read with linear interpolation between
     // the two neighbouring samples. Even the shortest delay reaches back before the
-    // chunk, so the reads can all be gathered first.
+    // chunk, and the line keeps a chunk more than the longest, so no read meets a slot
+    // the chunk writes: each sample reads, interpolates and writes its node in one go,
+    // the node straight into the line where it can.
     const auto base = length.baseDelay, lowest = length.minDelay, highest = length.maxDelay;
+    auto* node = line.placeToWrite (now, n, scratch.data());
+    int i = 0;
 
-    for (int i = 0; i < n; ++i)
+#if EMBERLUNE_PLATE_SSE2
+    {
+        // Four samples at a time. The two neighbours of a delay are next to each other
+        // in the line (the first samples are mirrored past its end), so one index per
+        // sample finds both; only those loads are scalar, as SSE2 cannot gather.
+        const auto* samples = line.span (0);
+        const auto mask = _mm_set1_epi32 ((int) (line.getLength() - 1));
+        const auto vBase = _mm_set1_ps (base), vLowest = _mm_set1_ps (lowest), vHighest = _mm_set1_ps (highest);
+        // The position one before sample i's (now + i), in each lane.
+        auto before = _mm_add_epi32 (_mm_set1_epi32 ((int) (now - 1)), _mm_setr_epi32 (0, 1, 2, 3));
+
+        for (; i + 4 <= n; i += 4)
+        {
+            // min gives its second operand unless the first is smaller, max its second
+            // unless the first is larger: the scalar loop's clamp, NaN included (it
+            // lands on the highest delay).
+            auto t = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (modulation + i), lanesOf (depths, i)), vBase);
+            t = _mm_max_ps (vLowest, _mm_min_ps (t, vHighest));
+            const auto whole = _mm_cvttps_epi32 (t);
+            const auto fraction = _mm_sub_ps (t, _mm_cvtepi32_ps (whole));
+
+            alignas (16) std::uint32_t further[4];
+            _mm_store_si128 ((__m128i*) further, _mm_and_si128 (_mm_sub_epi32 (before, whole), mask));
+            before = _mm_add_epi32 (before, _mm_set1_epi32 (4));
+
+            const auto* p0 = samples + further[0];
+            const auto* p1 = samples + further[1];
+            const auto* p2 = samples + further[2];
+            const auto* p3 = samples + further[3];
+            const auto a = _mm_setr_ps (p0[1], p1[1], p2[1], p3[1]);
+            const auto b = _mm_setr_ps (p0[0], p1[0], p2[0], p3[0]);
+
+            const auto g = lanesOf (gains, i);
+            const auto d = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), fraction));
+            const auto v = _mm_sub_ps (_mm_loadu_ps (in + i), _mm_mul_ps (g, d));
+            _mm_storeu_ps (node + i, v);
+            _mm_storeu_ps (out + i, _mm_add_ps (_mm_mul_ps (g, v), d));
+        }
+    }
+#endif
+
+    for (; i < n; ++i)
     {
         auto t = modulation[i] * at (depths, i) + base;
         t = t < lowest ? lowest : (t < highest ? t : highest);
-        wholeDelay[(size_t) i] = (int) t;
-        fraction[(size_t) i] = t - (float) wholeDelay[(size_t) i];
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const auto position = now + (std::uint32_t) i - (std::uint32_t) wholeDelay[(size_t) i];
-        nearer[(size_t) i] = line.read (position);
-        further[(size_t) i] = line.read (position - 1);
-    }
-
-    // The reads are done: the node can go straight into the line.
-    auto* node = line.placeToWrite (now, n, scratch.data());
-
-    for (int i = 0; i < n; ++i)
-    {
+        const auto whole = (int) t;
+        const auto fraction = t - (float) whole;
+        // The further neighbour, then the nearer one right after it.
+        const auto* pair = line.span (now + (std::uint32_t) i - (std::uint32_t) whole - 1);
+        const auto a = pair[1];
+        const auto d = a + (pair[0] - a) * fraction;
         const auto g = at (gains, i);
-        const auto a = nearer[(size_t) i];
-        const auto d = a + (further[(size_t) i] - a) * fraction[(size_t) i];
         const auto v = in[i] - g * d;
         node[i] = v;
         out[i] = g * v + d;

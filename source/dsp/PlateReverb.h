@@ -144,8 +144,6 @@ private:
     // Per-chunk working storage.
     Chunk diffused {}, scratch {}, sinChunk {}, cosChunk {};
     Chunk leftIn {}, rightIn {}, leftOut {}, rightOut {};
-    Chunk fraction {}, nearer {}, further {};
     Chunk gainChunk {}, dampingChunk {}, depthChunk {};
     Chunk diffuserGain1 {}, diffuserGain2 {}, modulatedGain {}, decayAllpassGain {};
-    std::array<int, maxChunkLength> wholeDelay {};
 };
