@@ -220,6 +220,12 @@ namespace
 inline float at (float value, int) noexcept               { return value; }
 inline float at (const float* values, int i) noexcept     { return values[i]; }
 
+/** An input taken as it is, or times a setting (a constant or one value per sample). */
+struct Unscaled {};
+inline float scaled (float x, Unscaled, int) noexcept               { return x; }
+inline float scaled (float x, float gain, int) noexcept             { return x * gain; }
+inline float scaled (float x, const float* gains, int i) noexcept   { return x * gains[i]; }
+
 #if EMBERLUNE_PLATE_SSE2
 /** The same for four samples from i on. */
 inline __m128 lanesOf (float value, int) noexcept            { return _mm_set1_ps (value); }
@@ -339,10 +345,10 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
         diffused[(size_t) i] = (left[i] + right[i]) * 0.5f;
 
     const auto& lengths = layout.diffusers;
-    runAllpass (inputDiffusers[0], lengths[0], gIn1, diffused.data(), diffused.data(), n);
-    runAllpass (inputDiffusers[1], lengths[1], gIn1, diffused.data(), diffused.data(), n);
-    runAllpass (inputDiffusers[2], lengths[2], gIn2, diffused.data(), diffused.data(), n);
-    runAllpass (inputDiffusers[3], lengths[3], gIn2, diffused.data(), diffused.data(), n);
+    runAllpass (inputDiffusers[0], lengths[0], Unscaled {}, gIn1, diffused.data(), diffused.data(), n);
+    runAllpass (inputDiffusers[1], lengths[1], Unscaled {}, gIn1, diffused.data(), diffused.data(), n);
+    runAllpass (inputDiffusers[2], lengths[2], Unscaled {}, gIn2, diffused.data(), diffused.data(), n);
+    runAllpass (inputDiffusers[3], lengths[3], Unscaled {}, gIn2, diffused.data(), diffused.data(), n);
 
     // The damping filters take what leaves the first delay of their branch, which went
     // in before this chunk began. They and the oscillator are the only serial parts of
@@ -367,26 +373,38 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
             elapsed += n;
         }
 
-        for (int i = 0; i < n; ++i)
+        // The damping filters' outputs leave without the decay gain, which the decay
+        // allpasses apply as they take them in: the same product, off the serial path.
+        auto run = [&] (int begin, int end)
         {
-            if (i == anchorIndex)
+            for (int i = begin; i < end; ++i)
             {
-                s = anchorSin;
-                c = anchorCos;
+                const auto newSin = stepSin * c + stepCos * s;
+                const auto newCos = c * stepCos - stepSin * s;
+                s = newSin;
+                c = newCos;
+                sinChunk[(size_t) i] = s;
+                cosChunk[(size_t) i] = c;
+
+                const auto coeff = at (coeffs, i);
+                dampLeft = (1.0f - coeff) * dampLeft + coeff * fromLeft1[i];
+                leftOut[(size_t) i] = dampLeft;
+                dampRight = (1.0f - coeff) * dampRight + coeff * fromRight1[i];
+                rightOut[(size_t) i] = dampRight;
             }
+        };
 
-            const auto newSin = stepSin * c + stepCos * s;
-            const auto newCos = c * stepCos - stepSin * s;
-            s = newSin;
-            c = newCos;
-            sinChunk[(size_t) i] = s;
-            cosChunk[(size_t) i] = c;
-
-            const auto coeff = at (coeffs, i), gain = at (gains, i);
-            dampLeft = (1.0f - coeff) * dampLeft + coeff * fromLeft1[i];
-            leftOut[(size_t) i] = dampLeft * gain;
-            dampRight = (1.0f - coeff) * dampRight + coeff * fromRight1[i];
-            rightOut[(size_t) i] = dampRight * gain;
+        // Up to the anchor, then on from its exact values.
+        if (anchorIndex >= 0 && anchorIndex < n)
+        {
+            run (0, anchorIndex);
+            s = anchorSin;
+            c = anchorCos;
+            run (anchorIndex, n);
+        }
+        else
+        {
+            run (0, n);
         }
 
         lfoSin = s;
@@ -420,16 +438,21 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
     leftFeedback = tankDelayLeft2.read (last - (std::uint32_t) layout.delayLeft2) * lastGain;
 
     // Each branch: modulated allpass, first delay, (damping, done above,) decay allpass,
-    // second delay.
-    runModulatedAllpass (tankAllpassLeft, layout.tankAllpassLeft, gMod, depths, sinChunk.data(), leftIn.data(), leftIn.data(), n);
-    tankDelayLeft1.write (now, leftIn.data(), n);
-    runAllpass (decayAllpassLeft, layout.decayLeft, gDecay, leftOut.data(), leftOut.data(), n);
-    tankDelayLeft2.write (now, leftOut.data(), n);
+    // second delay. The allpasses write their outputs straight into the delays where
+    // they can; nothing reads those delays until the taps below.
+    auto* toLeft1 = tankDelayLeft1.placeToWrite (now, n, leftIn.data());
+    runModulatedAllpass (tankAllpassLeft, layout.tankAllpassLeft, gMod, depths, sinChunk.data(), leftIn.data(), toLeft1, n);
+    tankDelayLeft1.finishWrite (now, toLeft1, n);
+    auto* toLeft2 = tankDelayLeft2.placeToWrite (now, n, leftOut.data());
+    runAllpass (decayAllpassLeft, layout.decayLeft, gains, gDecay, leftOut.data(), toLeft2, n);
+    tankDelayLeft2.finishWrite (now, toLeft2, n);
 
-    runModulatedAllpass (tankAllpassRight, layout.tankAllpassRight, gMod, depths, cosChunk.data(), rightIn.data(), rightIn.data(), n);
-    tankDelayRight1.write (now, rightIn.data(), n);
-    runAllpass (decayAllpassRight, layout.decayRight, gDecay, rightOut.data(), rightOut.data(), n);
-    tankDelayRight2.write (now, rightOut.data(), n);
+    auto* toRight1 = tankDelayRight1.placeToWrite (now, n, rightIn.data());
+    runModulatedAllpass (tankAllpassRight, layout.tankAllpassRight, gMod, depths, cosChunk.data(), rightIn.data(), toRight1, n);
+    tankDelayRight1.finishWrite (now, toRight1, n);
+    auto* toRight2 = tankDelayRight2.placeToWrite (now, n, rightOut.data());
+    runAllpass (decayAllpassRight, layout.decayRight, gains, gDecay, rightOut.data(), toRight2, n);
+    tankDelayRight2.finishWrite (now, toRight2, n);
 
     // The outputs, summed from taps inside the branches once the chunk is written. The
     // newest sample of the chunk is at now + n - 1 and a tap reads `offset` samples
@@ -447,8 +470,8 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
     now += (std::uint32_t) n;
 }
 
-template <typename Setting>
-void PlateReverb::runAllpass (DelayRing& line, int delay, Setting gains, const float* in, float* out, int n) noexcept
+template <typename Setting, typename Scale>
+void PlateReverb::runAllpass (DelayRing& line, int delay, Scale inputGains, Setting gains, const float* in, float* out, int n) noexcept
 {
     // A Schroeder allpass whose delay is its whole length: it reads back the node it
     // wrote `delay` samples ago. The node goes straight into the line where it can.
@@ -462,7 +485,7 @@ void PlateReverb::runAllpass (DelayRing& line, int delay, Setting gains, const f
     {
         const auto g = at (gains, i);
         const auto d = delayed[i];
-        const auto v = in[i] - g * d;
+        const auto v = scaled (in[i], inputGains, i) - g * d;
         node[i] = v;
         out[i] = g * v + d;
     }

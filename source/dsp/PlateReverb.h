@@ -108,8 +108,9 @@ private:
     template <typename Setting>
     void processChunk (float* left, float* right, int n) noexcept;
     void exactOscillator (std::int64_t position, float& sine, float& cosine) const noexcept;
-    template <typename Setting>
-    void runAllpass (DelayRing& line, int delay, Setting g, const float* in, float* out, int n) noexcept;
+    /** `inputGains` scales the input as it is taken in: a Setting, or nothing. */
+    template <typename Setting, typename Scale>
+    void runAllpass (DelayRing& line, int delay, Scale inputGains, Setting g, const float* in, float* out, int n) noexcept;
     template <typename Setting>
     void runModulatedAllpass (DelayRing& line, const ModulatedLength& length, Setting g, Setting depth,
                               const float* modulation, const float* in, float* out, int n) noexcept;
