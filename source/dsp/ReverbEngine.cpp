@@ -2,7 +2,6 @@
 
 #include "NearlyEqual.h"
 #include "SameBits.h"
-#include "ToneFilterChain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +29,7 @@ void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
     // in, for longer than any sample can stay inside the reverb without reaching a tap.
     quietSamplesBeforeClearing = plate.getMemorySize() + preDelaySize;
 
+    takeToneFiltersBack();
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
 
@@ -54,6 +54,7 @@ void ReverbEngine::reset() noexcept
     quietSamples = 0;
     empty = true;
 
+    takeToneFiltersBack();
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
 
@@ -168,8 +169,28 @@ void ReverbEngine::noteToneFilterTargets() noexcept
                         && emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz);
 }
 
+void ReverbEngine::takeToneFiltersBack() noexcept
+{
+    if (! toneChainHolds)
+        return;
+
+    toneChain.store (lowCutLeft, lowCutRight, highCutLeft, highCutRight);
+    toneChainHolds = false;
+}
+
+ToneFilter ReverbEngine::toneFilter (int k) const noexcept
+{
+    const ToneFilter* const sections[4] { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight };
+    auto f = *sections[k];
+    if (toneChainHolds)
+        f.setState (toneChain.getState (k));
+    return f;
+}
+
 void ReverbEngine::setToneFilterFrequencies (float lowCutHz, float highCutHz) noexcept
 {
+    // The new coefficients rebuild the state from the filters' latest history.
+    takeToneFiltersBack();
     lastLowCutHz = lowCutHz;
     lastHighCutHz = highCutHz;
     noteToneFilterTargets();
@@ -224,9 +245,17 @@ void ReverbEngine::runToneFilters (float* left, float* right, int numSamples) no
     // Steady cutoffs: the whole block at once.
     if (! toneFiltersGliding())
     {
-        processToneFilterChain (lowCutLeft, lowCutRight, highCutLeft, highCutRight, left, right, numSamples);
+        if (! toneChainHolds)
+        {
+            toneChain.load (lowCutLeft, lowCutRight, highCutLeft, highCutRight);
+            toneChainHolds = true;
+        }
+
+        toneChain.process (left, right, numSamples);
         return;
     }
+
+    takeToneFiltersBack();
 
     // Gliding: one sample at a time, each section exactly as the block-wise chain would
     // run it, with new coefficients for every sample (steps every few samples would be
@@ -322,6 +351,7 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* le
     {
         plate.clearSignal();
         preDelay.clear();
+        takeToneFiltersBack();
         for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
             f->reset();
         quietSamples = 0;

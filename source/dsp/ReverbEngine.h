@@ -5,6 +5,7 @@
 #include "PlateReverb.h"
 #include "ReverbParams.h"
 #include "ToneFilter.h"
+#include "ToneFilterChain.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -70,12 +71,17 @@ public:
     float getLastLowCutHz() const noexcept             { return lastLowCutHz; }
     float getLastHighCutHz() const noexcept            { return lastHighCutHz; }
     int getToneUpdateCount() const noexcept            { return toneUpdateCount; }
-    const ToneFilter& getLowCut (int channel) const noexcept   { return channel == 0 ? lowCutLeft : lowCutRight; }
-    const ToneFilter& getHighCut (int channel) const noexcept  { return channel == 0 ? highCutLeft : highCutRight; }
+    ToneFilter getLowCut (int channel) const noexcept   { return toneFilter (channel == 0 ? 0 : 1); }
+    ToneFilter getHighCut (int channel) const noexcept  { return toneFilter (channel == 0 ? 2 : 3); }
 
 private:
     void crossfadePreDelay (float* out, int n) noexcept;
     void runToneFilters (float* left, float* right, int numSamples) noexcept;
+    /** Before the filters themselves are run or changed: they take back the state the
+        chain ran them to, if it holds them. */
+    void takeToneFiltersBack() noexcept;
+    /** Section k as it stands (low cut left, low cut right, high cut left, high cut right). */
+    ToneFilter toneFilter (int k) const noexcept;
     /** A cutoff glides, or its filters do not yet hold its target. */
     bool toneFiltersGliding() const noexcept
     {
@@ -101,6 +107,10 @@ private:
     std::array<float, PlateReverb::maxChunkLength> mono {};
     ToneFilter lowCutLeft, lowCutRight;   // high-pass
     ToneFilter highCutLeft, highCutRight; // low-pass
+    // While the cutoffs stand still the chain runs the four filters block after block,
+    // holding their state itself.
+    ToneFilterChain toneChain;
+    bool toneChainHolds = false;
     float lastLowCutHz = -1.0f, lastHighCutHz = -1.0f;       // what the filters hold
     float targetLowCutHz = -1.0f, targetHighCutHz = -1.0f;   // where they glide to
     // Whether the filters hold the targets (up to rounding), kept up to date by every
