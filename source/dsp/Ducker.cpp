@@ -150,6 +150,12 @@ float Ducker::processSample (float level) noexcept
 
 void Ducker::process (float* data, int numSamples) noexcept
 {
+    if (processUnlessUnity (data, numSamples))
+        std::fill_n (data, numSamples, 1.0f);
+}
+
+bool Ducker::processUnlessUnity (float* data, int numSamples) noexcept
+{
     // The peak follower: serial, but only a multiply and a max per sample.
     auto follower = envelope;
     auto everAbove = false;
@@ -169,9 +175,8 @@ void Ducker::process (float* data, int numSamples) noexcept
     if (reductionDb == 0.0f && (! everAbove || (depthDb.getCurrent() == 0.0f && ! depthDb.isGliding())))
     {
         reductionDb = 0.0f;
-        std::fill_n (data, numSamples, 1.0f);
         depthDb.skip (numSamples);
-        return;
+        return true;
     }
 
     // Targets: independent per sample, so this pass runs as vector code; while the
@@ -212,4 +217,5 @@ void Ducker::process (float* data, int numSamples) noexcept
 
     // Gains: independent per sample again.
     reductionsToGains (data, numSamples);
+    return false;
 }

@@ -28,6 +28,10 @@ public:
         for each level in turn, computed in passes so that only the two recursive
         smoothers run one sample at a time. */
     void process (float* levelsInGainsOut, int numSamples) noexcept;
+    /** The same, except that a block whose gains would all be exactly 1 (nothing reduced
+        and nothing to reduce) is left as it came, and true returned: a caller that
+        knows the gains are all 1 needs no block of them. */
+    bool processUnlessUnity (float* levelsInGainsOut, int numSamples) noexcept;
 
     // Read-only views for tests and diagnostics. The depth is the one last set, where a
     // glide in progress is heading.
