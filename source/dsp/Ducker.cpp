@@ -90,7 +90,7 @@ void Ducker::snapParameters() noexcept
     snapNextSettings = false;
 }
 
-void Ducker::setParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept
+void Ducker::applyParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept
 {
     // Settings the same to the last bit as before change nothing here, and the three
     // exponentials are taken again only when what they are taken of has moved.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinearGlide.h"
+#include "SameBits.h"
 
 #include <array>
 
@@ -19,7 +20,17 @@ public:
 
     void prepare (double newSampleRate) noexcept;
     void reset() noexcept;
-    void setParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept;
+    void setParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept
+    {
+        // Mostly the settings are the last block's to the last bit, which changes
+        // nothing: that alone is checked here, where it costs no call.
+        if (coefficientsCooked && ! snapNextSettings && emberlune::sameBits (newDepthDb, cookedDepthDb)
+            && emberlune::sameBits (newThresholdDb, cookedThresholdDb) && emberlune::sameBits (attackMs, cookedAttackMs)
+            && emberlune::sameBits (releaseMs, cookedReleaseMs))
+            return;
+
+        applyParameters (newDepthDb, newThresholdDb, attackMs, releaseMs);
+    }
     /** Ends a depth glide in progress at its target. */
     void snapParameters() noexcept;
     bool isGliding() const noexcept           { return depthDb.isGliding(); }
@@ -51,6 +62,8 @@ public:
 
 private:
     static constexpr int glideChunkLength = 256;
+
+    void applyParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept;
 
     double sampleRate = 44100.0;
     LinearGlide depthDb { 24.0f };

@@ -73,27 +73,12 @@ float ReverbEngine::limitHighCut (float hz) const noexcept
     return hz < 20.0f ? 20.0f : std::min (0.49f * (float) sampleRate, hz);
 }
 
-namespace
-{
-// Every field the same bit for bit: the whole struct compared at once, which it can be
-// as long as it is made of its fields alone, with no padding between them.
-static_assert (sizeof (ReverbParams) == 8 * sizeof (float) + 2 * sizeof (double));
-
-bool sameSettings (const ReverbParams& a, const ReverbParams& b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (ReverbParams)) == 0;
-}
-} // namespace
-
-void ReverbEngine::setParameters (const ReverbParams& params) noexcept
+void ReverbEngine::applyParameters (const ReverbParams& params) noexcept
 {
     // What follows depends on the settings, and on targets that only this function moves
     // after prepare; so does what the plate works out from its share. Settings that stay
-    // the same to the last bit, as in most blocks, leave it all as it is.
+    // the same to the last bit, as in most blocks, left it all as it is (setParameters).
     const auto cooked = settingsCooked;
-
-    if (cooked && ! snapNextSettings && sameSettings (params, cookedParams))
-        return;
 
     plate.setParameters (params.decaySeconds, params.damping, params.diffusion,
                          params.modDepth, params.modRateHz);

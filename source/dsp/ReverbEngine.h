@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 /** Turns a stereo block into the fully wet reverb in place: mono sum, predelay of up
@@ -40,7 +41,18 @@ public:
         symmetry with the other stages; nothing here depends on it. Allocates. */
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset() noexcept;
-    void setParameters (const ReverbParams& params) noexcept;
+    void setParameters (const ReverbParams& params) noexcept
+    {
+        // Mostly the settings are the last block's to the last bit, which changes
+        // nothing: that alone is checked here, where it costs no call. (The struct is
+        // compared whole, which it can be as long as it is made of its fields alone,
+        // with no padding between them.)
+        static_assert (sizeof (ReverbParams) == 8 * sizeof (float) + 2 * sizeof (double));
+        if (settingsCooked && ! snapNextSettings && std::memcmp (&params, &cookedParams, sizeof params) == 0)
+            return;
+
+        applyParameters (params);
+    }
     /** Ends every glide and crossfade in progress at its target. */
     void snapParameters() noexcept;
     bool isGliding() const noexcept;
@@ -75,6 +87,7 @@ public:
     ToneFilter getHighCut (int channel) const noexcept  { return toneFilter (channel == 0 ? 2 : 3); }
 
 private:
+    void applyParameters (const ReverbParams& params) noexcept;
     void crossfadePreDelay (float* out, int n) noexcept;
     void runToneFilters (float* left, float* right, int numSamples) noexcept;
     /** Before the filters themselves are run or changed: they take back the state the

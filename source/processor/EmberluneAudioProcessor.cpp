@@ -304,14 +304,20 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
 
     // The host's transport, once per block: its tempo for a predelay in time with the
     // song (120 BPM where it tells none), its position for the modulation.
-    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
-    if (auto* head = getPlayHead())
-        position = head->getPosition();
-
+    // (Only what is used is kept: without a play head, no position is made at all.)
     auto bpm = NoteValue::fallbackBpm;
-    if (position.hasValue())
-        if (const auto hostBpm = position->getBpm())
-            bpm = NoteValue::usableBpm (*hostBpm);
+    juce::Optional<juce::int64> playingAt;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            if (const auto hostBpm = position->getBpm())
+                bpm = NoteValue::usableBpm (*hostBpm);
+            if (position->getIsPlaying())
+                playingAt = position->getTimeInSamples();
+        }
+    }
     tempoBpm.store (bpm);
 
     if (predelaySyncValue->load() > 0.5f)
@@ -323,7 +329,7 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     reverb.setParameters (params);
     if (snapSettings)
         reverb.snapParameters();
-    followTimeline (position, n);
+    followTimeline (playingAt, n);
     reverb.process (left, right, wetL, wetR, n);
 
     if (analysisWanted.load())
@@ -453,7 +459,7 @@ bool EmberluneAudioProcessor::readKeyLevels (const juce::AudioBuffer<float>& buf
     return true;
 }
 
-void EmberluneAudioProcessor::followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& info, int numSamples) noexcept
+void EmberluneAudioProcessor::followTimeline (juce::Optional<juce::int64> position, int numSamples) noexcept
 {
     // Hosts keep processing while they idle, so a free-running modulation oscillator
     // would start every export or bounce at another phase and no two renders would
@@ -461,11 +467,6 @@ void EmberluneAudioProcessor::followTimeline (const juce::Optional<juce::AudioPl
     // stands where it would be had it run from the timeline's zero, whatever happened
     // before and however the host cuts the blocks. Without a play head, or while
     // stopped, it runs freely as it always has.
-    juce::Optional<juce::int64> position;
-
-    if (info.hasValue() && info->getIsPlaying())
-        position = info->getTimeInSamples();
-
     if (! position.hasValue())
     {
         transportRolling = false;
