@@ -209,11 +209,6 @@ void PlateReverb::snapParameters() noexcept
     snapNextSettings = false;
 }
 
-bool PlateReverb::isGliding() const noexcept
-{
-    return decayGain.isGliding() || dampingCoeff.isGliding() || diffusion.isGliding() || modDepthSamples.isGliding();
-}
-
 namespace
 {
 /** A setting's value at sample i of a chunk: a constant, or one value per sample. */

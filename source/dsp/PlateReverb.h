@@ -65,7 +65,10 @@ public:
                         float modDepth, float modRateHz) noexcept;
     /** Ends every glide in progress at its target. */
     void snapParameters() noexcept;
-    bool isGliding() const noexcept;
+    bool isGliding() const noexcept
+    {
+        return decayGain.isGliding() || dampingCoeff.isGliding() || diffusion.isGliding() || modDepthSamples.isGliding();
+    }
     void process (float* left, float* right, int numSamples) noexcept;
 
     /** Ties the oscillator to a timeline: from now on it stands where one started at

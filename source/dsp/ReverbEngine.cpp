@@ -225,21 +225,8 @@ void ReverbEngine::crossfadePreDelay (float* out, int n) noexcept
     }
 }
 
-void ReverbEngine::runToneFilters (float* left, float* right, int numSamples) noexcept
+void ReverbEngine::glideToneFilters (float* left, float* right, int numSamples) noexcept
 {
-    // Steady cutoffs: the whole block at once.
-    if (! toneFiltersGliding())
-    {
-        if (! toneChainHolds)
-        {
-            toneChain.load (lowCutLeft, lowCutRight, highCutLeft, highCutRight);
-            toneChainHolds = true;
-        }
-
-        toneChain.process (left, right, numSamples);
-        return;
-    }
-
     takeToneFiltersBack();
 
     // Gliding: one sample at a time, each section exactly as the block-wise chain would
@@ -313,7 +300,21 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* le
 
     empty = empty && silentInput;
     plate.process (left, right, numSamples);
-    runToneFilters (left, right, numSamples);
+    // Steady cutoffs: the whole block at once.
+    if (! toneFiltersGliding())
+    {
+        if (! toneChainHolds)
+        {
+            toneChain.load (lowCutLeft, lowCutRight, highCutLeft, highCutRight);
+            toneChainHolds = true;
+        }
+
+        toneChain.process (left, right, numSamples);
+    }
+    else
+    {
+        glideToneFilters (left, right, numSamples);
+    }
 
     // Only a silent input can end a tail, so only then is the output's level needed.
     auto peak = 0.0f;
@@ -329,10 +330,14 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* le
     quietSamples = silentInput && peak < tailFloor ? quietSamples + numSamples : 0;
 
     // A predelay longer than the knob's holds its last sound for longer.
-    const auto longestDelay = std::max ({ preDelaySamples, nextPreDelaySamples, targetPreDelaySamples });
-    const auto quietNeeded = quietSamplesBeforeClearing + std::max (0, longestDelay + 1 - preDelaySize);
+    // (Never fewer than quietSamplesBeforeClearing: only past those is the rest worked out.)
+    const auto quietNeeded = [this]
+    {
+        const auto longestDelay = std::max ({ preDelaySamples, nextPreDelaySamples, targetPreDelaySamples });
+        return quietSamplesBeforeClearing + std::max (0, longestDelay + 1 - preDelaySize);
+    };
 
-    if (quietSamples >= quietNeeded)
+    if (quietSamples >= quietSamplesBeforeClearing && quietSamples >= quietNeeded())
     {
         plate.clearSignal();
         preDelay.clear();

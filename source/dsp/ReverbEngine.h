@@ -89,7 +89,8 @@ public:
 private:
     void applyParameters (const ReverbParams& params) noexcept;
     void crossfadePreDelay (float* out, int n) noexcept;
-    void runToneFilters (float* left, float* right, int numSamples) noexcept;
+    /** The tone filters while a cutoff glides: sample by sample, new coefficients at each. */
+    void glideToneFilters (float* left, float* right, int numSamples) noexcept;
     /** Before the filters themselves are run or changed: they take back the state the
         chain ran them to, if it holds them. */
     void takeToneFiltersBack() noexcept;
