@@ -156,16 +156,23 @@ void Ducker::process (float* data, int numSamples) noexcept
 
 bool Ducker::processUnlessUnity (float* data, int numSamples) noexcept
 {
-    // The peak follower: serial, but only a multiply and a max per sample.
+    // The peak follower: serial, but only a multiply and a max per sample. Whether it
+    // ever rose above the threshold follows from its highest value (it is never NaN:
+    // a NaN level loses every max), one more max rather than a comparison and a
+    // branch per sample. The coefficient is a local, as the levels could be anywhere,
+    // this object included, for all the compiler knows.
+    const auto peakRelease = peakReleaseCoeff;
     auto follower = envelope;
-    auto everAbove = false;
+    auto highest = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        follower = std::max (follower * peakReleaseCoeff, data[i]);
+        follower = std::max (follower * peakRelease, data[i]);
         data[i] = follower;
-        everAbove = everAbove || follower > thresholdGain;
+        highest = highest > follower ? highest : follower; // one instruction, kept in place
     }
+
+    const auto everAbove = highest > thresholdGain;
 
     envelope = follower;
 

@@ -79,11 +79,39 @@ float smallestOf (const float* values, int n, float start) noexcept
 }
 
 /** The larger channel's magnitude per sample: the level the ducker follows. The levels
-    are scratch of their own, which spares the compiler's overlap checks. */
-void levelsOf (const float* __restrict left, const float* __restrict right, float* __restrict levels, int n) noexcept
+    are scratch of their own, which spares the compiler's overlap checks. Returns the
+    largest of them (and 0), as largestOf would, from the same pass. */
+float levelsOf (const float* __restrict left, const float* __restrict right, float* __restrict levels, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    auto peak = 0.0f;
+    int i = 0;
+#if EMBERLUNE_PROCESSOR_SSE2
+    if (n >= 4)
+    {
+        // maxps (|l|, |r|) is |l| where |l| > |r|, else |r|: std::max (|r|, |l|), a NaN
+        // included.
+        const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        auto lanes = _mm_setzero_ps();
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto l = _mm_and_ps (_mm_loadu_ps (left + i), magnitude);
+            const auto r = _mm_and_ps (_mm_loadu_ps (right + i), magnitude);
+            const auto level = _mm_max_ps (l, r);
+            _mm_storeu_ps (levels + i, level);
+            lanes = _mm_max_ps (level, lanes);
+        }
+
+        alignas (16) float each[4];
+        _mm_store_ps (each, lanes);
+        peak = std::max (std::max (each[0], each[1]), std::max (each[2], each[3]));
+    }
+#endif
+    for (; i < n; ++i)
+    {
         levels[i] = std::max (std::abs (right[i]), std::abs (left[i]));
+        peak = std::max (peak, levels[i]);
+    }
+    return peak;
 }
 
 /** The dry/wet mix, written over the reverb (`intoWet`) or over the dry signal: each
@@ -272,10 +300,7 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     if (snapSettings)
         ducker.snapParameters();
 
-    if (! keyed)
-        levelsOf (left, right, gains, n);
-
-    const auto blockPeak = largestOf (gains, n, 0.0f);
+    const auto blockPeak = keyed ? largestOf (gains, n, 0.0f) : levelsOf (left, right, gains, n);
     // Mostly nothing is reduced, and every gain would be 1: then none are written.
     const auto unity = ducker.processUnlessUnity (gains, n);
     const auto minGain = unity ? 1.0f : smallestOf (gains, n, 1.0f);
