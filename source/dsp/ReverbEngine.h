@@ -9,6 +9,13 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define EMBERLUNE_ENGINE_SSE2 1
+#else
+ #define EMBERLUNE_ENGINE_SSE2 0
+#endif
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -47,8 +54,7 @@ public:
         // nothing: that alone is checked here, where it costs no call. (The struct is
         // compared whole, which it can be as long as it is made of its fields alone,
         // with no padding between them.)
-        static_assert (sizeof (ReverbParams) == 8 * sizeof (float) + 2 * sizeof (double));
-        if (settingsCooked && ! snapNextSettings && std::memcmp (&params, &cookedParams, sizeof params) == 0)
+        if (settingsCooked && ! snapNextSettings && sameSettings (params, cookedParams))
             return;
 
         applyParameters (params);
@@ -87,6 +93,25 @@ public:
     ToneFilter getHighCut (int channel) const noexcept  { return toneFilter (channel == 0 ? 2 : 3); }
 
 private:
+    /** Every field the same bit for bit: the struct compared whole, which it can be as
+        long as it is made of its fields alone, with no padding between them. */
+    static bool sameSettings (const ReverbParams& a, const ReverbParams& b) noexcept
+    {
+        static_assert (sizeof (ReverbParams) == 8 * sizeof (float) + 2 * sizeof (double) && sizeof (ReverbParams) == 48);
+       #if EMBERLUNE_ENGINE_SSE2
+        // In three loads a side, where the library's comparison took five.
+        const auto* x = reinterpret_cast<const unsigned char*> (&a);
+        const auto* y = reinterpret_cast<const unsigned char*> (&b);
+        const auto load = [] (const unsigned char* p) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); };
+        const auto same = _mm_and_si128 (_mm_and_si128 (_mm_cmpeq_epi32 (load (x), load (y)),
+                                                        _mm_cmpeq_epi32 (load (x + 16), load (y + 16))),
+                                         _mm_cmpeq_epi32 (load (x + 32), load (y + 32)));
+        return _mm_movemask_epi8 (same) == 0xffff;
+       #else
+        return std::memcmp (&a, &b, sizeof (ReverbParams)) == 0;
+       #endif
+    }
+
     void applyParameters (const ReverbParams& params) noexcept;
     void crossfadePreDelay (float* out, int n) noexcept;
     /** The tone filters while a cutoff glides: sample by sample, new coefficients at each. */

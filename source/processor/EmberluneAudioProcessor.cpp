@@ -22,6 +22,36 @@
 
 namespace
 {
+#if EMBERLUNE_PROCESSOR_SSE2
+/** Denormals off while it lives (flush to zero, and denormals read as zero), as
+    juce::ScopedNoDenormals has it, but inline, and writing the control register only
+    where they were on: most hosts have switched them off already. */
+class DenormalsOff
+{
+public:
+    DenormalsOff() noexcept : before (_mm_getcsr())
+    {
+        if ((before & flushBits) != flushBits)
+            _mm_setcsr (before | flushBits);
+    }
+
+    ~DenormalsOff()
+    {
+        if ((before & flushBits) != flushBits)
+            _mm_setcsr (before);
+    }
+
+    DenormalsOff (const DenormalsOff&) = delete;
+    DenormalsOff& operator= (const DenormalsOff&) = delete;
+
+private:
+    static constexpr unsigned int flushBits = 0x8040; // flush to zero, denormals are zero
+    const unsigned int before;
+};
+#else
+using DenormalsOff = juce::ScopedNoDenormals;
+#endif
+
 inline float mixAt (float steady, int) noexcept               { return steady; }
 inline float mixAt (const float* perSample, int i) noexcept   { return perSample[i]; }
 
@@ -255,7 +285,7 @@ void EmberluneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 
 void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float processedTarget)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const DenormalsOff noDenormals;
 
     const auto n = buffer.getNumSamples();
 
