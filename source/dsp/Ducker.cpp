@@ -186,6 +186,18 @@ bool Ducker::processUnlessUnity (float* data, int numSamples) noexcept
         return true;
     }
 
+    reduce (data, numSamples);
+    return false;
+}
+
+// Out of line, so that the follower's own function stays small (and cheap to call).
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#elif defined(_MSC_VER)
+__declspec (noinline)
+#endif
+void Ducker::reduce (float* data, int numSamples) noexcept
+{
     // Targets: independent per sample, so this pass runs as vector code; while the
     // depth glides, a stretch at a time with its depths laid out first.
     if (! depthDb.isGliding())
@@ -224,5 +236,4 @@ bool Ducker::processUnlessUnity (float* data, int numSamples) noexcept
 
     // Gains: independent per sample again.
     reductionsToGains (data, numSamples);
-    return false;
 }

@@ -64,6 +64,9 @@ private:
     static constexpr int glideChunkLength = 256;
 
     void applyParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept;
+    /** From the peak follower's levels to gains, where something is or may be reduced:
+        apart from the follower, whose short loop mostly ends the block on its own. */
+    void reduce (float* levelsInGainsOut, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     LinearGlide depthDb { 24.0f };
