@@ -39,9 +39,10 @@ public:
         for each level in turn, computed in passes so that only the two recursive
         smoothers run one sample at a time. */
     void process (float* levelsInGainsOut, int numSamples) noexcept;
-    /** The same, except that a block whose gains would all be exactly 1 (nothing reduced
-        and nothing to reduce) is left as it came, and true returned: a caller that
-        knows the gains are all 1 needs no block of them. */
+    /** The same, except that where the gains would all be exactly 1 (nothing reduced
+        and nothing to reduce) none are written, and true is returned: a caller that
+        knows the gains are all 1 needs no block of them. The levels are then left as
+        the peak follower made them. */
     bool processUnlessUnity (float* levelsInGainsOut, int numSamples) noexcept;
 
     // Read-only views for tests and diagnostics. The depth is the one last set, where a
