@@ -90,7 +90,7 @@ void Ducker::snapParameters() noexcept
     snapNextSettings = false;
 }
 
-void Ducker::setParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept
+void Ducker::applyParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept
 {
     // Settings the same to the last bit as before change nothing here, and the three
     // exponentials are taken again only when what they are taken of has moved.
@@ -150,16 +150,29 @@ float Ducker::processSample (float level) noexcept
 
 void Ducker::process (float* data, int numSamples) noexcept
 {
-    // The peak follower: serial, but only a multiply and a max per sample.
+    if (processUnlessUnity (data, numSamples))
+        std::fill_n (data, numSamples, 1.0f);
+}
+
+bool Ducker::processUnlessUnity (float* data, int numSamples) noexcept
+{
+    // The peak follower: serial, but only a multiply and a max per sample. Whether it
+    // ever rose above the threshold follows from its highest value (it is never NaN:
+    // a NaN level loses every max), one more max rather than a comparison and a
+    // branch per sample. The coefficient is a local, as the levels could be anywhere,
+    // this object included, for all the compiler knows.
+    const auto peakRelease = peakReleaseCoeff;
     auto follower = envelope;
-    auto everAbove = false;
+    auto highest = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        follower = std::max (follower * peakReleaseCoeff, data[i]);
+        follower = std::max (follower * peakRelease, data[i]);
         data[i] = follower;
-        everAbove = everAbove || follower > thresholdGain;
+        highest = highest > follower ? highest : follower; // one instruction, kept in place
     }
+
+    const auto everAbove = highest > thresholdGain;
 
     envelope = follower;
 
@@ -169,11 +182,22 @@ void Ducker::process (float* data, int numSamples) noexcept
     if (reductionDb == 0.0f && (! everAbove || (depthDb.getCurrent() == 0.0f && ! depthDb.isGliding())))
     {
         reductionDb = 0.0f;
-        std::fill_n (data, numSamples, 1.0f);
         depthDb.skip (numSamples);
-        return;
+        return true;
     }
 
+    reduce (data, numSamples);
+    return false;
+}
+
+// Out of line, so that the follower's own function stays small (and cheap to call).
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#elif defined(_MSC_VER)
+__declspec (noinline)
+#endif
+void Ducker::reduce (float* data, int numSamples) noexcept
+{
     // Targets: independent per sample, so this pass runs as vector code; while the
     // depth glides, a stretch at a time with its depths laid out first.
     if (! depthDb.isGliding())

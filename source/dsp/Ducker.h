@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinearGlide.h"
+#include "SameBits.h"
 
 #include <array>
 
@@ -19,7 +20,17 @@ public:
 
     void prepare (double newSampleRate) noexcept;
     void reset() noexcept;
-    void setParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept;
+    void setParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept
+    {
+        // Mostly the settings are the last block's to the last bit, which changes
+        // nothing: that alone is checked here, where it costs no call.
+        if (coefficientsCooked && ! snapNextSettings && emberlune::sameBits (newDepthDb, cookedDepthDb)
+            && emberlune::sameBits (newThresholdDb, cookedThresholdDb) && emberlune::sameBits (attackMs, cookedAttackMs)
+            && emberlune::sameBits (releaseMs, cookedReleaseMs))
+            return;
+
+        applyParameters (newDepthDb, newThresholdDb, attackMs, releaseMs);
+    }
     /** Ends a depth glide in progress at its target. */
     void snapParameters() noexcept;
     bool isGliding() const noexcept           { return depthDb.isGliding(); }
@@ -28,6 +39,11 @@ public:
         for each level in turn, computed in passes so that only the two recursive
         smoothers run one sample at a time. */
     void process (float* levelsInGainsOut, int numSamples) noexcept;
+    /** The same, except that where the gains would all be exactly 1 (nothing reduced
+        and nothing to reduce) none are written, and true is returned: a caller that
+        knows the gains are all 1 needs no block of them. The levels are then left as
+        the peak follower made them. */
+    bool processUnlessUnity (float* levelsInGainsOut, int numSamples) noexcept;
 
     // Read-only views for tests and diagnostics. The depth is the one last set, where a
     // glide in progress is heading.
@@ -47,6 +63,11 @@ public:
 
 private:
     static constexpr int glideChunkLength = 256;
+
+    void applyParameters (float newDepthDb, float newThresholdDb, float attackMs, float releaseMs) noexcept;
+    /** From the peak follower's levels to gains, where something is or may be reduced:
+        apart from the follower, whose short loop mostly ends the block on its own. */
+    void reduce (float* levelsInGainsOut, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     LinearGlide depthDb { 24.0f };

@@ -6,6 +6,13 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define EMBERLUNE_PLATE_SSE2 1
+#else
+ #define EMBERLUNE_PLATE_SSE2 0
+#endif
+
 namespace
 {
 constexpr float twoPi = 6.2831855f;
@@ -202,16 +209,23 @@ void PlateReverb::snapParameters() noexcept
     snapNextSettings = false;
 }
 
-bool PlateReverb::isGliding() const noexcept
-{
-    return decayGain.isGliding() || dampingCoeff.isGliding() || diffusion.isGliding() || modDepthSamples.isGliding();
-}
-
 namespace
 {
 /** A setting's value at sample i of a chunk: a constant, or one value per sample. */
 inline float at (float value, int) noexcept               { return value; }
 inline float at (const float* values, int i) noexcept     { return values[i]; }
+
+/** An input taken as it is, or times a setting (a constant or one value per sample). */
+struct Unscaled {};
+inline float scaled (float x, Unscaled, int) noexcept               { return x; }
+inline float scaled (float x, float gain, int) noexcept             { return x * gain; }
+inline float scaled (float x, const float* gains, int i) noexcept   { return x * gains[i]; }
+
+#if EMBERLUNE_PLATE_SSE2
+/** The same for four samples from i on. */
+inline __m128 lanesOf (float value, int) noexcept            { return _mm_set1_ps (value); }
+inline __m128 lanesOf (const float* values, int i) noexcept  { return _mm_loadu_ps (values + i); }
+#endif
 
 std::int64_t floorToAnchor (std::int64_t position) noexcept
 {
@@ -326,10 +340,10 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
         diffused[(size_t) i] = (left[i] + right[i]) * 0.5f;
 
     const auto& lengths = layout.diffusers;
-    runAllpass (inputDiffusers[0], lengths[0], gIn1, diffused.data(), diffused.data(), n);
-    runAllpass (inputDiffusers[1], lengths[1], gIn1, diffused.data(), diffused.data(), n);
-    runAllpass (inputDiffusers[2], lengths[2], gIn2, diffused.data(), diffused.data(), n);
-    runAllpass (inputDiffusers[3], lengths[3], gIn2, diffused.data(), diffused.data(), n);
+    runAllpass (inputDiffusers[0], lengths[0], Unscaled {}, gIn1, diffused.data(), diffused.data(), n);
+    runAllpass (inputDiffusers[1], lengths[1], Unscaled {}, gIn1, diffused.data(), diffused.data(), n);
+    runAllpass (inputDiffusers[2], lengths[2], Unscaled {}, gIn2, diffused.data(), diffused.data(), n);
+    runAllpass (inputDiffusers[3], lengths[3], Unscaled {}, gIn2, diffused.data(), diffused.data(), n);
 
     // The damping filters take what leaves the first delay of their branch, which went
     // in before this chunk began. They and the oscillator are the only serial parts of
@@ -354,26 +368,38 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
             elapsed += n;
         }
 
-        for (int i = 0; i < n; ++i)
+        // The damping filters' outputs leave without the decay gain, which the decay
+        // allpasses apply as they take them in: the same product, off the serial path.
+        auto run = [&] (int begin, int end)
         {
-            if (i == anchorIndex)
+            for (int i = begin; i < end; ++i)
             {
-                s = anchorSin;
-                c = anchorCos;
+                const auto newSin = stepSin * c + stepCos * s;
+                const auto newCos = c * stepCos - stepSin * s;
+                s = newSin;
+                c = newCos;
+                sinChunk[(size_t) i] = s;
+                cosChunk[(size_t) i] = c;
+
+                const auto coeff = at (coeffs, i);
+                dampLeft = (1.0f - coeff) * dampLeft + coeff * fromLeft1[i];
+                leftOut[(size_t) i] = dampLeft;
+                dampRight = (1.0f - coeff) * dampRight + coeff * fromRight1[i];
+                rightOut[(size_t) i] = dampRight;
             }
+        };
 
-            const auto newSin = stepSin * c + stepCos * s;
-            const auto newCos = c * stepCos - stepSin * s;
-            s = newSin;
-            c = newCos;
-            sinChunk[(size_t) i] = s;
-            cosChunk[(size_t) i] = c;
-
-            const auto coeff = at (coeffs, i), gain = at (gains, i);
-            dampLeft = (1.0f - coeff) * dampLeft + coeff * fromLeft1[i];
-            leftOut[(size_t) i] = dampLeft * gain;
-            dampRight = (1.0f - coeff) * dampRight + coeff * fromRight1[i];
-            rightOut[(size_t) i] = dampRight * gain;
+        // Up to the anchor, then on from its exact values.
+        if (anchorIndex >= 0 && anchorIndex < n)
+        {
+            run (0, anchorIndex);
+            s = anchorSin;
+            c = anchorCos;
+            run (anchorIndex, n);
+        }
+        else
+        {
+            run (0, n);
         }
 
         lfoSin = s;
@@ -407,16 +433,21 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
     leftFeedback = tankDelayLeft2.read (last - (std::uint32_t) layout.delayLeft2) * lastGain;
 
     // Each branch: modulated allpass, first delay, (damping, done above,) decay allpass,
-    // second delay.
-    runModulatedAllpass (tankAllpassLeft, layout.tankAllpassLeft, gMod, depths, sinChunk.data(), leftIn.data(), leftIn.data(), n);
-    tankDelayLeft1.write (now, leftIn.data(), n);
-    runAllpass (decayAllpassLeft, layout.decayLeft, gDecay, leftOut.data(), leftOut.data(), n);
-    tankDelayLeft2.write (now, leftOut.data(), n);
+    // second delay. The allpasses write their outputs straight into the delays where
+    // they can; nothing reads those delays until the taps below.
+    auto* toLeft1 = tankDelayLeft1.placeToWrite (now, n, leftIn.data());
+    runModulatedAllpass (tankAllpassLeft, layout.tankAllpassLeft, gMod, depths, sinChunk.data(), leftIn.data(), toLeft1, n);
+    tankDelayLeft1.finishWrite (now, toLeft1, n);
+    auto* toLeft2 = tankDelayLeft2.placeToWrite (now, n, leftOut.data());
+    runAllpass (decayAllpassLeft, layout.decayLeft, gains, gDecay, leftOut.data(), toLeft2, n);
+    tankDelayLeft2.finishWrite (now, toLeft2, n);
 
-    runModulatedAllpass (tankAllpassRight, layout.tankAllpassRight, gMod, depths, cosChunk.data(), rightIn.data(), rightIn.data(), n);
-    tankDelayRight1.write (now, rightIn.data(), n);
-    runAllpass (decayAllpassRight, layout.decayRight, gDecay, rightOut.data(), rightOut.data(), n);
-    tankDelayRight2.write (now, rightOut.data(), n);
+    auto* toRight1 = tankDelayRight1.placeToWrite (now, n, rightIn.data());
+    runModulatedAllpass (tankAllpassRight, layout.tankAllpassRight, gMod, depths, cosChunk.data(), rightIn.data(), toRight1, n);
+    tankDelayRight1.finishWrite (now, toRight1, n);
+    auto* toRight2 = tankDelayRight2.placeToWrite (now, n, rightOut.data());
+    runAllpass (decayAllpassRight, layout.decayRight, gains, gDecay, rightOut.data(), toRight2, n);
+    tankDelayRight2.finishWrite (now, toRight2, n);
 
     // The outputs, summed from taps inside the branches once the chunk is written. The
     // newest sample of the chunk is at now + n - 1 and a tap reads `offset` samples
@@ -434,8 +465,8 @@ void PlateReverb::processChunk (float* left, float* right, int n) noexcept
     now += (std::uint32_t) n;
 }
 
-template <typename Setting>
-void PlateReverb::runAllpass (DelayRing& line, int delay, Setting gains, const float* in, float* out, int n) noexcept
+template <typename Setting, typename Scale>
+void PlateReverb::runAllpass (DelayRing& line, int delay, Scale inputGains, Setting gains, const float* in, float* out, int n) noexcept
 {
     // A Schroeder allpass whose delay is its whole length: it reads back the node it
     // wrote `delay` samples ago. The node goes straight into the line where it can.
@@ -449,7 +480,7 @@ void PlateReverb::runAllpass (DelayRing& line, int delay, Setting gains, const f
     {
         const auto g = at (gains, i);
         const auto d = delayed[i];
-        const auto v = in[i] - g * d;
+        const auto v = scaled (in[i], inputGains, i) - g * d;
         node[i] = v;
         out[i] = g * v + d;
     }
@@ -463,32 +494,65 @@ void PlateReverb::runModulatedAllpass (DelayRing& line, const ModulatedLength& l
 {
     // The delay moves around its centre and is read with linear interpolation between
     // the two neighbouring samples. Even the shortest delay reaches back before the
-    // chunk, so the reads can all be gathered first.
+    // chunk, and the line keeps a chunk more than the longest, so no read meets a slot
+    // the chunk writes: each sample reads, interpolates and writes its node in one go,
+    // the node straight into the line where it can.
     const auto base = length.baseDelay, lowest = length.minDelay, highest = length.maxDelay;
+    auto* node = line.placeToWrite (now, n, scratch.data());
+    int i = 0;
 
-    for (int i = 0; i < n; ++i)
+#if EMBERLUNE_PLATE_SSE2
+    {
+        // Four samples at a time. The two neighbours of a delay are next to each other
+        // in the line (the first samples are mirrored past its end), so one index per
+        // sample finds both; only those loads are scalar, as SSE2 cannot gather.
+        const auto* samples = line.span (0);
+        const auto mask = _mm_set1_epi32 ((int) (line.getLength() - 1));
+        const auto vBase = _mm_set1_ps (base), vLowest = _mm_set1_ps (lowest), vHighest = _mm_set1_ps (highest);
+        // The position one before sample i's (now + i), in each lane.
+        auto before = _mm_add_epi32 (_mm_set1_epi32 ((int) (now - 1)), _mm_setr_epi32 (0, 1, 2, 3));
+
+        for (; i + 4 <= n; i += 4)
+        {
+            // min gives its second operand unless the first is smaller, max its second
+            // unless the first is larger: the scalar loop's clamp, NaN included (it
+            // lands on the highest delay).
+            auto t = _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (modulation + i), lanesOf (depths, i)), vBase);
+            t = _mm_max_ps (vLowest, _mm_min_ps (t, vHighest));
+            const auto whole = _mm_cvttps_epi32 (t);
+            const auto fraction = _mm_sub_ps (t, _mm_cvtepi32_ps (whole));
+
+            alignas (16) std::uint32_t further[4];
+            _mm_store_si128 ((__m128i*) further, _mm_and_si128 (_mm_sub_epi32 (before, whole), mask));
+            before = _mm_add_epi32 (before, _mm_set1_epi32 (4));
+
+            const auto* p0 = samples + further[0];
+            const auto* p1 = samples + further[1];
+            const auto* p2 = samples + further[2];
+            const auto* p3 = samples + further[3];
+            const auto a = _mm_setr_ps (p0[1], p1[1], p2[1], p3[1]);
+            const auto b = _mm_setr_ps (p0[0], p1[0], p2[0], p3[0]);
+
+            const auto g = lanesOf (gains, i);
+            const auto d = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), fraction));
+            const auto v = _mm_sub_ps (_mm_loadu_ps (in + i), _mm_mul_ps (g, d));
+            _mm_storeu_ps (node + i, v);
+            _mm_storeu_ps (out + i, _mm_add_ps (_mm_mul_ps (g, v), d));
+        }
+    }
+#endif
+
+    for (; i < n; ++i)
     {
         auto t = modulation[i] * at (depths, i) + base;
         t = t < lowest ? lowest : (t < highest ? t : highest);
-        wholeDelay[(size_t) i] = (int) t;
-        fraction[(size_t) i] = t - (float) wholeDelay[(size_t) i];
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const auto position = now + (std::uint32_t) i - (std::uint32_t) wholeDelay[(size_t) i];
-        nearer[(size_t) i] = line.read (position);
-        further[(size_t) i] = line.read (position - 1);
-    }
-
-    // The reads are done: the node can go straight into the line.
-    auto* node = line.placeToWrite (now, n, scratch.data());
-
-    for (int i = 0; i < n; ++i)
-    {
+        const auto whole = (int) t;
+        const auto fraction = t - (float) whole;
+        // The further neighbour, then the nearer one right after it.
+        const auto* pair = line.span (now + (std::uint32_t) i - (std::uint32_t) whole - 1);
+        const auto a = pair[1];
+        const auto d = a + (pair[0] - a) * fraction;
         const auto g = at (gains, i);
-        const auto a = nearer[(size_t) i];
-        const auto d = a + (further[(size_t) i] - a) * fraction[(size_t) i];
         const auto v = in[i] - g * d;
         node[i] = v;
         out[i] = g * v + d;

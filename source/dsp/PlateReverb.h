@@ -65,7 +65,10 @@ public:
                         float modDepth, float modRateHz) noexcept;
     /** Ends every glide in progress at its target. */
     void snapParameters() noexcept;
-    bool isGliding() const noexcept;
+    bool isGliding() const noexcept
+    {
+        return decayGain.isGliding() || dampingCoeff.isGliding() || diffusion.isGliding() || modDepthSamples.isGliding();
+    }
     void process (float* left, float* right, int numSamples) noexcept;
 
     /** Ties the oscillator to a timeline: from now on it stands where one started at
@@ -108,8 +111,9 @@ private:
     template <typename Setting>
     void processChunk (float* left, float* right, int n) noexcept;
     void exactOscillator (std::int64_t position, float& sine, float& cosine) const noexcept;
-    template <typename Setting>
-    void runAllpass (DelayRing& line, int delay, Setting g, const float* in, float* out, int n) noexcept;
+    /** `inputGains` scales the input as it is taken in: a Setting, or nothing. */
+    template <typename Setting, typename Scale>
+    void runAllpass (DelayRing& line, int delay, Scale inputGains, Setting g, const float* in, float* out, int n) noexcept;
     template <typename Setting>
     void runModulatedAllpass (DelayRing& line, const ModulatedLength& length, Setting g, Setting depth,
                               const float* modulation, const float* in, float* out, int n) noexcept;
@@ -144,8 +148,6 @@ private:
     // Per-chunk working storage.
     Chunk diffused {}, scratch {}, sinChunk {}, cosChunk {};
     Chunk leftIn {}, rightIn {}, leftOut {}, rightOut {};
-    Chunk fraction {}, nearer {}, further {};
     Chunk gainChunk {}, dampingChunk {}, depthChunk {};
     Chunk diffuserGain1 {}, diffuserGain2 {}, modulatedGain {}, decayAllpassGain {};
-    std::array<int, maxChunkLength> wholeDelay {};
 };

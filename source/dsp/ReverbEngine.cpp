@@ -2,7 +2,6 @@
 
 #include "NearlyEqual.h"
 #include "SameBits.h"
-#include "ToneFilterChain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +29,7 @@ void ReverbEngine::prepare (double newSampleRate, int /*maximumBlockSize*/)
     // in, for longer than any sample can stay inside the reverb without reaching a tap.
     quietSamplesBeforeClearing = plate.getMemorySize() + preDelaySize;
 
+    takeToneFiltersBack();
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
 
@@ -54,6 +54,7 @@ void ReverbEngine::reset() noexcept
     quietSamples = 0;
     empty = true;
 
+    takeToneFiltersBack();
     for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
         f->reset();
 
@@ -72,27 +73,12 @@ float ReverbEngine::limitHighCut (float hz) const noexcept
     return hz < 20.0f ? 20.0f : std::min (0.49f * (float) sampleRate, hz);
 }
 
-namespace
-{
-// Every field the same bit for bit: the whole struct compared at once, which it can be
-// as long as it is made of its fields alone, with no padding between them.
-static_assert (sizeof (ReverbParams) == 8 * sizeof (float) + 2 * sizeof (double));
-
-bool sameSettings (const ReverbParams& a, const ReverbParams& b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (ReverbParams)) == 0;
-}
-} // namespace
-
-void ReverbEngine::setParameters (const ReverbParams& params) noexcept
+void ReverbEngine::applyParameters (const ReverbParams& params) noexcept
 {
     // What follows depends on the settings, and on targets that only this function moves
     // after prepare; so does what the plate works out from its share. Settings that stay
-    // the same to the last bit, as in most blocks, leave it all as it is.
+    // the same to the last bit, as in most blocks, left it all as it is (setParameters).
     const auto cooked = settingsCooked;
-
-    if (cooked && ! snapNextSettings && sameSettings (params, cookedParams))
-        return;
 
     plate.setParameters (params.decaySeconds, params.damping, params.diffusion,
                          params.modDepth, params.modRateHz);
@@ -168,8 +154,28 @@ void ReverbEngine::noteToneFilterTargets() noexcept
                         && emberlune::nearlyEqual (targetHighCutHz, lastHighCutHz);
 }
 
+void ReverbEngine::takeToneFiltersBack() noexcept
+{
+    if (! toneChainHolds)
+        return;
+
+    toneChain.store (lowCutLeft, lowCutRight, highCutLeft, highCutRight);
+    toneChainHolds = false;
+}
+
+ToneFilter ReverbEngine::toneFilter (int k) const noexcept
+{
+    const ToneFilter* const sections[4] { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight };
+    auto f = *sections[k];
+    if (toneChainHolds)
+        f.setState (toneChain.getState (k));
+    return f;
+}
+
 void ReverbEngine::setToneFilterFrequencies (float lowCutHz, float highCutHz) noexcept
 {
+    // The new coefficients rebuild the state from the filters' latest history.
+    takeToneFiltersBack();
     lastLowCutHz = lowCutHz;
     lastHighCutHz = highCutHz;
     noteToneFilterTargets();
@@ -219,14 +225,9 @@ void ReverbEngine::crossfadePreDelay (float* out, int n) noexcept
     }
 }
 
-void ReverbEngine::runToneFilters (float* left, float* right, int numSamples) noexcept
+void ReverbEngine::glideToneFilters (float* left, float* right, int numSamples) noexcept
 {
-    // Steady cutoffs: the whole block at once.
-    if (! toneFiltersGliding())
-    {
-        processToneFilterChain (lowCutLeft, lowCutRight, highCutLeft, highCutRight, left, right, numSamples);
-        return;
-    }
+    takeToneFiltersBack();
 
     // Gliding: one sample at a time, each section exactly as the block-wise chain would
     // run it, with new coefficients for every sample (steps every few samples would be
@@ -299,7 +300,21 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* le
 
     empty = empty && silentInput;
     plate.process (left, right, numSamples);
-    runToneFilters (left, right, numSamples);
+    // Steady cutoffs: the whole block at once.
+    if (! toneFiltersGliding())
+    {
+        if (! toneChainHolds)
+        {
+            toneChain.load (lowCutLeft, lowCutRight, highCutLeft, highCutRight);
+            toneChainHolds = true;
+        }
+
+        toneChain.process (left, right, numSamples);
+    }
+    else
+    {
+        glideToneFilters (left, right, numSamples);
+    }
 
     // Only a silent input can end a tail, so only then is the output's level needed.
     auto peak = 0.0f;
@@ -315,13 +330,18 @@ void ReverbEngine::process (const float* inLeft, const float* inRight, float* le
     quietSamples = silentInput && peak < tailFloor ? quietSamples + numSamples : 0;
 
     // A predelay longer than the knob's holds its last sound for longer.
-    const auto longestDelay = std::max ({ preDelaySamples, nextPreDelaySamples, targetPreDelaySamples });
-    const auto quietNeeded = quietSamplesBeforeClearing + std::max (0, longestDelay + 1 - preDelaySize);
+    // (Never fewer than quietSamplesBeforeClearing: only past those is the rest worked out.)
+    const auto quietNeeded = [this]
+    {
+        const auto longestDelay = std::max ({ preDelaySamples, nextPreDelaySamples, targetPreDelaySamples });
+        return quietSamplesBeforeClearing + std::max (0, longestDelay + 1 - preDelaySize);
+    };
 
-    if (quietSamples >= quietNeeded)
+    if (quietSamples >= quietSamplesBeforeClearing && quietSamples >= quietNeeded())
     {
         plate.clearSignal();
         preDelay.clear();
+        takeToneFiltersBack();
         for (auto* f : { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight })
             f->reset();
         quietSamples = 0;

@@ -5,11 +5,20 @@
 #include "PlateReverb.h"
 #include "ReverbParams.h"
 #include "ToneFilter.h"
+#include "ToneFilterChain.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define EMBERLUNE_ENGINE_SSE2 1
+#else
+ #define EMBERLUNE_ENGINE_SSE2 0
+#endif
+
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 /** Turns a stereo block into the fully wet reverb in place: mono sum, predelay of up
@@ -39,7 +48,17 @@ public:
         symmetry with the other stages; nothing here depends on it. Allocates. */
     void prepare (double newSampleRate, int maximumBlockSize);
     void reset() noexcept;
-    void setParameters (const ReverbParams& params) noexcept;
+    void setParameters (const ReverbParams& params) noexcept
+    {
+        // Mostly the settings are the last block's to the last bit, which changes
+        // nothing: that alone is checked here, where it costs no call. (The struct is
+        // compared whole, which it can be as long as it is made of its fields alone,
+        // with no padding between them.)
+        if (settingsCooked && ! snapNextSettings && sameSettings (params, cookedParams))
+            return;
+
+        applyParameters (params);
+    }
     /** Ends every glide and crossfade in progress at its target. */
     void snapParameters() noexcept;
     bool isGliding() const noexcept;
@@ -70,12 +89,38 @@ public:
     float getLastLowCutHz() const noexcept             { return lastLowCutHz; }
     float getLastHighCutHz() const noexcept            { return lastHighCutHz; }
     int getToneUpdateCount() const noexcept            { return toneUpdateCount; }
-    const ToneFilter& getLowCut (int channel) const noexcept   { return channel == 0 ? lowCutLeft : lowCutRight; }
-    const ToneFilter& getHighCut (int channel) const noexcept  { return channel == 0 ? highCutLeft : highCutRight; }
+    ToneFilter getLowCut (int channel) const noexcept   { return toneFilter (channel == 0 ? 0 : 1); }
+    ToneFilter getHighCut (int channel) const noexcept  { return toneFilter (channel == 0 ? 2 : 3); }
 
 private:
+    /** Every field the same bit for bit: the struct compared whole, which it can be as
+        long as it is made of its fields alone, with no padding between them. */
+    static bool sameSettings (const ReverbParams& a, const ReverbParams& b) noexcept
+    {
+        static_assert (sizeof (ReverbParams) == 8 * sizeof (float) + 2 * sizeof (double) && sizeof (ReverbParams) == 48);
+       #if EMBERLUNE_ENGINE_SSE2
+        // In three loads a side, where the library's comparison took five.
+        const auto* x = reinterpret_cast<const unsigned char*> (&a);
+        const auto* y = reinterpret_cast<const unsigned char*> (&b);
+        const auto load = [] (const unsigned char* p) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); };
+        const auto same = _mm_and_si128 (_mm_and_si128 (_mm_cmpeq_epi32 (load (x), load (y)),
+                                                        _mm_cmpeq_epi32 (load (x + 16), load (y + 16))),
+                                         _mm_cmpeq_epi32 (load (x + 32), load (y + 32)));
+        return _mm_movemask_epi8 (same) == 0xffff;
+       #else
+        return std::memcmp (&a, &b, sizeof (ReverbParams)) == 0;
+       #endif
+    }
+
+    void applyParameters (const ReverbParams& params) noexcept;
     void crossfadePreDelay (float* out, int n) noexcept;
-    void runToneFilters (float* left, float* right, int numSamples) noexcept;
+    /** The tone filters while a cutoff glides: sample by sample, new coefficients at each. */
+    void glideToneFilters (float* left, float* right, int numSamples) noexcept;
+    /** Before the filters themselves are run or changed: they take back the state the
+        chain ran them to, if it holds them. */
+    void takeToneFiltersBack() noexcept;
+    /** Section k as it stands (low cut left, low cut right, high cut left, high cut right). */
+    ToneFilter toneFilter (int k) const noexcept;
     /** A cutoff glides, or its filters do not yet hold its target. */
     bool toneFiltersGliding() const noexcept
     {
@@ -101,6 +146,10 @@ private:
     std::array<float, PlateReverb::maxChunkLength> mono {};
     ToneFilter lowCutLeft, lowCutRight;   // high-pass
     ToneFilter highCutLeft, highCutRight; // low-pass
+    // While the cutoffs stand still the chain runs the four filters block after block,
+    // holding their state itself.
+    ToneFilterChain toneChain;
+    bool toneChainHolds = false;
     float lastLowCutHz = -1.0f, lastHighCutHz = -1.0f;       // what the filters hold
     float targetLowCutHz = -1.0f, targetHighCutHz = -1.0f;   // where they glide to
     // Whether the filters hold the targets (up to rounding), kept up to date by every

@@ -18,6 +18,10 @@ public:
     /** Coefficients as JUCE's makers return them: b0, b1, b2, a0, a1, a2. */
     void setCoefficients (const std::array<float, 6>& raw) noexcept;
 
+    /** Coefficients already divided by a0 (b0, b1, b2, a1, a2), taken as they are with
+        the state left alone: for code that carries a section elsewhere and back. */
+    void setNormalisedCoefficients (const std::array<float, 5>& normalised) noexcept { c = normalised; }
+
     /** b0, b1, b2, a1, a2 divided by a0, as JUCE stores them. */
     const std::array<float, 5>& getCoefficients() const noexcept { return c; }
 

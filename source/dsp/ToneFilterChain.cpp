@@ -18,34 +18,22 @@ struct FourSections
     __m128 b0, b1, b2, a1, a2;
     __m128 s0, s1, x1, x2, y1, y2;
 
-    explicit FourSections (ToneFilter* const (&sections)[4]) noexcept
+    explicit FourSections (const float (&lanes)[11][4]) noexcept
+        : b0 (_mm_load_ps (lanes[0])), b1 (_mm_load_ps (lanes[1])), b2 (_mm_load_ps (lanes[2])),
+          a1 (_mm_load_ps (lanes[3])), a2 (_mm_load_ps (lanes[4])),
+          s0 (_mm_load_ps (lanes[5])), s1 (_mm_load_ps (lanes[6])), x1 (_mm_load_ps (lanes[7])),
+          x2 (_mm_load_ps (lanes[8])), y1 (_mm_load_ps (lanes[9])), y2 (_mm_load_ps (lanes[10]))
     {
-        alignas (16) float lanes[11][4];
-
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto& c = sections[k]->getCoefficients();
-            const auto state = sections[k]->getState();
-            const float values[11] { c[0], c[1], c[2], c[3], c[4],
-                                     state.s0, state.s1, state.x1, state.x2, state.y1, state.y2 };
-            for (int v = 0; v < 11; ++v)
-                lanes[v][k] = values[v];
-        }
-
-        __m128* targets[11] { &b0, &b1, &b2, &a1, &a2, &s0, &s1, &x1, &x2, &y1, &y2 };
-        for (int v = 0; v < 11; ++v)
-            *targets[v] = _mm_load_ps (lanes[v]);
     }
 
-    void storeInto (ToneFilter* const (&sections)[4]) const noexcept
+    void storeState (float (&lanes)[11][4]) const noexcept
     {
-        alignas (16) float lanes[6][4];
-        const __m128 sources[6] { s0, s1, x1, x2, y1, y2 };
-        for (int v = 0; v < 6; ++v)
-            _mm_store_ps (lanes[v], sources[v]);
-
-        for (int k = 0; k < 4; ++k)
-            sections[k]->setState ({ lanes[0][k], lanes[1][k], lanes[2][k], lanes[3][k], lanes[4][k], lanes[5][k] });
+        _mm_store_ps (lanes[5], s0);
+        _mm_store_ps (lanes[6], s1);
+        _mm_store_ps (lanes[7], x1);
+        _mm_store_ps (lanes[8], x2);
+        _mm_store_ps (lanes[9], y1);
+        _mm_store_ps (lanes[10], y2);
     }
 
     /** ToneFilter::processSample, lane by lane. */
@@ -92,16 +80,43 @@ inline __m128 nextInput (const float* left, const float* right, __m128 previousO
 } // namespace
 #endif
 
-void processToneFilterChain (ToneFilter& lowCutLeft, ToneFilter& lowCutRight,
-                             ToneFilter& highCutLeft, ToneFilter& highCutRight,
-                             float* left, float* right, int numSamples) noexcept
+void ToneFilterChain::load (const ToneFilter& lowCutLeft, const ToneFilter& lowCutRight,
+                            const ToneFilter& highCutLeft, const ToneFilter& highCutRight) noexcept
+{
+    const ToneFilter* const sections[4] { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight };
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& c = sections[k]->getCoefficients();
+        const auto state = sections[k]->getState();
+        const float values[numValues] { c[0], c[1], c[2], c[3], c[4],
+                                        state.s0, state.s1, state.x1, state.x2, state.y1, state.y2 };
+        for (int v = 0; v < numValues; ++v)
+            lanes[v][k] = values[v];
+    }
+}
+
+ToneFilter::State ToneFilterChain::getState (int k) const noexcept
+{
+    return { lanes[5][k], lanes[6][k], lanes[7][k], lanes[8][k], lanes[9][k], lanes[10][k] };
+}
+
+void ToneFilterChain::store (ToneFilter& lowCutLeft, ToneFilter& lowCutRight,
+                             ToneFilter& highCutLeft, ToneFilter& highCutRight) const noexcept
+{
+    ToneFilter* const sections[4] { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight };
+
+    for (int k = 0; k < 4; ++k)
+        sections[k]->setState (getState (k));
+}
+
+void ToneFilterChain::process (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
 
 #if EMBERLUNE_TONE_FILTERS_SSE2
-    ToneFilter* const sections[4] { &lowCutLeft, &lowCutRight, &highCutLeft, &highCutRight };
-    FourSections f (sections);
+    FourSections f (lanes);
 
     // First step: the low cuts take sample 0; the high cuts have no input yet, so they
     // keep their state.
@@ -122,20 +137,28 @@ void processToneFilterChain (ToneFilter& lowCutLeft, ToneFilter& lowCutRight,
     f.keepLanes (before, true);
     storeHighLanes (out, left + numSamples - 1, right + numSamples - 1);
 
-    f.storeInto (sections);
+    f.storeState (lanes);
 #else
-    // Local copies the compiler can keep in registers.
-    auto lowLeft = lowCutLeft, lowRight = lowCutRight, highLeft = highCutLeft, highRight = highCutRight;
+    // The sections as filters of their own, in locals the compiler can keep in registers.
+    ToneFilter sections[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        sections[k].setNormalisedCoefficients ({ lanes[0][k], lanes[1][k], lanes[2][k], lanes[3][k], lanes[4][k] });
+        sections[k].setState (getState (k));
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
-        left[i] = highLeft.processSample (lowLeft.processSample (left[i]));
-        right[i] = highRight.processSample (lowRight.processSample (right[i]));
+        left[i] = sections[2].processSample (sections[0].processSample (left[i]));
+        right[i] = sections[3].processSample (sections[1].processSample (right[i]));
     }
 
-    lowCutLeft = lowLeft;
-    lowCutRight = lowRight;
-    highCutLeft = highLeft;
-    highCutRight = highRight;
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto state = sections[k].getState();
+        const float values[6] { state.s0, state.s1, state.x1, state.x2, state.y1, state.y2 };
+        for (int v = 0; v < 6; ++v)
+            lanes[numCoefficients + v][k] = values[v];
+    }
 #endif
 }

@@ -11,31 +11,150 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define EMBERLUNE_PROCESSOR_SSE2 1
+#else
+ #define EMBERLUNE_PROCESSOR_SSE2 0
+#endif
 
 namespace
 {
+#if EMBERLUNE_PROCESSOR_SSE2
+/** Denormals off while it lives (flush to zero, and denormals read as zero), as
+    juce::ScopedNoDenormals has it, but inline, and writing the control register only
+    where they were on: most hosts have switched them off already. */
+class DenormalsOff
+{
+public:
+    DenormalsOff() noexcept : before (_mm_getcsr())
+    {
+        if ((before & flushBits) != flushBits)
+            _mm_setcsr (before | flushBits);
+    }
+
+    ~DenormalsOff()
+    {
+        if ((before & flushBits) != flushBits)
+            _mm_setcsr (before);
+    }
+
+    DenormalsOff (const DenormalsOff&) = delete;
+    DenormalsOff& operator= (const DenormalsOff&) = delete;
+
+private:
+    static constexpr unsigned int flushBits = 0x8040; // flush to zero, denormals are zero
+    const unsigned int before;
+};
+#else
+using DenormalsOff = juce::ScopedNoDenormals;
+#endif
+
 inline float mixAt (float steady, int) noexcept               { return steady; }
 inline float mixAt (const float* perSample, int i) noexcept   { return perSample[i]; }
 
-/** The larger channel's magnitude per sample: the level the ducker follows. The levels
-    are scratch of their own, which spares the compiler's overlap checks. */
-void levelsOf (const float* __restrict left, const float* __restrict right, float* __restrict levels, int n) noexcept
+/** The ducker's gains, or none where they are all exactly 1. Times 1 the mix stays
+    itself, and a subnormal mix, which the multiplication would flush to zero, is read
+    as zero by the multiplication after it (processing runs with denormals off):
+    leaving the multiplication out changes no output bit. */
+struct UnityGains {};
+inline float wetGainOf (float mix, const float* gains, int i) noexcept  { return mix * gains[i]; }
+inline float wetGainOf (float mix, UnityGains, int) noexcept             { return mix; }
+
+/** The largest of the values and `start`, as std::max taken sample by sample gives it
+    (a NaN is passed over), and the smallest. The compiler leaves such a loop scalar, as
+    it cannot know that no value is -0 (where the order would pick the sign); levels
+    and gains never are, so four lanes at a time give the same. */
+float largestOf (const float* values, int n, float start) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if EMBERLUNE_PROCESSOR_SSE2
+    if (n >= 4)
+    {
+        // maxps keeps its second operand unless the first is larger: a NaN never wins.
+        auto lanes = _mm_set1_ps (start);
+        for (; i + 4 <= n; i += 4)
+            lanes = _mm_max_ps (_mm_loadu_ps (values + i), lanes);
+
+        alignas (16) float each[4];
+        _mm_store_ps (each, lanes);
+        start = std::max (std::max (each[0], each[1]), std::max (each[2], each[3]));
+    }
+#endif
+    for (; i < n; ++i)
+        start = std::max (start, values[i]);
+    return start;
+}
+
+float smallestOf (const float* values, int n, float start) noexcept
+{
+    int i = 0;
+#if EMBERLUNE_PROCESSOR_SSE2
+    if (n >= 4)
+    {
+        auto lanes = _mm_set1_ps (start);
+        for (; i + 4 <= n; i += 4)
+            lanes = _mm_min_ps (_mm_loadu_ps (values + i), lanes);
+
+        alignas (16) float each[4];
+        _mm_store_ps (each, lanes);
+        start = std::min (std::min (each[0], each[1]), std::min (each[2], each[3]));
+    }
+#endif
+    for (; i < n; ++i)
+        start = std::min (start, values[i]);
+    return start;
+}
+
+/** The larger channel's magnitude per sample: the level the ducker follows. The levels
+    are scratch of their own, which spares the compiler's overlap checks. Returns the
+    largest of them (and 0), as largestOf would, from the same pass. */
+float levelsOf (const float* __restrict left, const float* __restrict right, float* __restrict levels, int n) noexcept
+{
+    auto peak = 0.0f;
+    int i = 0;
+#if EMBERLUNE_PROCESSOR_SSE2
+    if (n >= 4)
+    {
+        // maxps (|l|, |r|) is |l| where |l| > |r|, else |r|: std::max (|r|, |l|), a NaN
+        // included.
+        const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        auto lanes = _mm_setzero_ps();
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto l = _mm_and_ps (_mm_loadu_ps (left + i), magnitude);
+            const auto r = _mm_and_ps (_mm_loadu_ps (right + i), magnitude);
+            const auto level = _mm_max_ps (l, r);
+            _mm_storeu_ps (levels + i, level);
+            lanes = _mm_max_ps (level, lanes);
+        }
+
+        alignas (16) float each[4];
+        _mm_store_ps (each, lanes);
+        peak = std::max (std::max (each[0], each[1]), std::max (each[2], each[3]));
+    }
+#endif
+    for (; i < n; ++i)
+    {
         levels[i] = std::max (std::abs (right[i]), std::abs (left[i]));
+        peak = std::max (peak, levels[i]);
+    }
+    return peak;
 }
 
 /** The dry/wet mix, written over the reverb (`intoWet`) or over the dry signal: each
     output is one of its inputs, and the other input and the gains are other memory,
     which spares the compiler's overlap checks. */
-template <bool intoWet, typename Mix>
+template <bool intoWet, typename Mix, typename Gains>
 void mixInto (float* __restrict outL, float* __restrict outR, const float* __restrict otherL,
-              const float* __restrict otherR, const float* __restrict gains, Mix mix, int n) noexcept
+              const float* __restrict otherR, Gains gains, Mix mix, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
         const auto m = mixAt (mix, i);
-        const auto wetGain = m * gains[i];
+        const auto wetGain = wetGainOf (m, gains, i);
         const auto dryGain = 1.0f - m;
         const auto wetL = intoWet ? outL[i] : otherL[i], dryL = intoWet ? otherL[i] : outL[i];
         const auto wetR = intoWet ? outR[i] : otherR[i], dryR = intoWet ? otherR[i] : outR[i];
@@ -166,7 +285,7 @@ void EmberluneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 
 void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float processedTarget)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const DenormalsOff noDenormals;
 
     const auto n = buffer.getNumSamples();
 
@@ -211,20 +330,10 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     if (snapSettings)
         ducker.snapParameters();
 
-    auto blockPeak = 0.0f;
-
-    if (! keyed)
-        levelsOf (left, right, gains, n);
-
-    for (int i = 0; i < n; ++i)
-        blockPeak = std::max (blockPeak, gains[i]);
-
-    ducker.process (gains, n);
-
-    auto minGain = 1.0f;
-
-    for (int i = 0; i < n; ++i)
-        minGain = std::min (minGain, gains[i]);
+    const auto blockPeak = keyed ? largestOf (gains, n, 0.0f) : levelsOf (left, right, gains, n);
+    // Mostly nothing is reduced, and every gain would be 1: then none are written.
+    const auto unity = ducker.processUnlessUnity (gains, n);
+    const auto minGain = unity ? 1.0f : smallestOf (gains, n, 1.0f);
 
     // The logarithm only when the deepest gain moved: while nothing is reduced, every
     // block's is 1.
@@ -250,14 +359,20 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
 
     // The host's transport, once per block: its tempo for a predelay in time with the
     // song (120 BPM where it tells none), its position for the modulation.
-    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
-    if (auto* head = getPlayHead())
-        position = head->getPosition();
-
+    // (Only what is used is kept: without a play head, no position is made at all.)
     auto bpm = NoteValue::fallbackBpm;
-    if (position.hasValue())
-        if (const auto hostBpm = position->getBpm())
-            bpm = NoteValue::usableBpm (*hostBpm);
+    juce::Optional<juce::int64> playingAt;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            if (const auto hostBpm = position->getBpm())
+                bpm = NoteValue::usableBpm (*hostBpm);
+            if (position->getIsPlaying())
+                playingAt = position->getTimeInSamples();
+        }
+    }
     tempoBpm.store (bpm);
 
     if (predelaySyncValue->load() > 0.5f)
@@ -269,11 +384,15 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     reverb.setParameters (params);
     if (snapSettings)
         reverb.snapParameters();
-    followTimeline (position, n);
+    followTimeline (playingAt, n);
     reverb.process (left, right, wetL, wetR, n);
 
     if (analysisWanted.load())
+    {
+        if (unity)
+            std::fill_n (gains, n, 1.0f);
         pushAnalysis (wetL, wetR, n);
+    }
 
     mixSmoothed.setTargetValue (mixValue->load() * 0.01f);
     if (restored)
@@ -306,19 +425,34 @@ void EmberluneAudioProcessor::process (juce::AudioBuffer<float>& buffer, float p
     if (! crossfading && processedShare.getCurrent() == 0.0f)
         return;
 
+    auto mix = [&] (auto intoWet, auto gainsOrUnity)
+    {
+        constexpr bool overWet = decltype (intoWet)::value;
+        auto* outL = overWet ? wetL : left;
+        auto* outR = overWet ? wetR : right;
+        const auto* otherL = overWet ? left : wetL;
+        const auto* otherR = overWet ? right : wetR;
+
+        if (mixGliding)
+            mixInto<overWet> (outL, outR, otherL, otherR, gainsOrUnity, (const float*) mixes, n);
+        else
+            mixInto<overWet> (outL, outR, otherL, otherR, gainsOrUnity, steadyMix, n);
+    };
+    auto mixWithGains = [&] (auto intoWet)
+    {
+        if (unity)
+            mix (intoWet, UnityGains {});
+        else
+            mix (intoWet, (const float*) gains);
+    };
+
     if (! crossfading)
     {
-        if (mixGliding)
-            mixInto<false> (left, right, wetL, wetR, gains, mixes, n);
-        else
-            mixInto<false> (left, right, wetL, wetR, gains, steadyMix, n);
+        mixWithGains (std::false_type {});
         return;
     }
 
-    if (mixGliding)
-        mixInto<true> (wetL, wetR, left, right, gains, mixes, n);
-    else
-        mixInto<true> (wetL, wetR, left, right, gains, steadyMix, n);
+    mixWithGains (std::true_type {});
 
     crossfadeWithDry (left, right, wetL, wetR, n);
 }
@@ -349,11 +483,15 @@ bool EmberluneAudioProcessor::readKeyLevels (const juce::AudioBuffer<float>& buf
 {
     const auto* key = getBus (true, 1);
 
-    if (key == nullptr || ! key->isEnabled())
+    // None while the host leaves it off (its layout is then disabled, of no channels):
+    // the count is kept by the framework, where asking whether it is enabled counts
+    // the layout's channels again.
+    const auto count = key == nullptr ? 0 : key->getNumberOfChannels();
+
+    if (count == 0)
         return false;
 
     const auto first = key->getChannelIndexInProcessBlockBuffer (0);
-    const auto count = key->getNumberOfChannels();
 
     if (first < 0 || first + count > buffer.getNumChannels())
         return false;
@@ -376,7 +514,7 @@ bool EmberluneAudioProcessor::readKeyLevels (const juce::AudioBuffer<float>& buf
     return true;
 }
 
-void EmberluneAudioProcessor::followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& info, int numSamples) noexcept
+void EmberluneAudioProcessor::followTimeline (juce::Optional<juce::int64> position, int numSamples) noexcept
 {
     // Hosts keep processing while they idle, so a free-running modulation oscillator
     // would start every export or bounce at another phase and no two renders would
@@ -384,11 +522,6 @@ void EmberluneAudioProcessor::followTimeline (const juce::Optional<juce::AudioPl
     // stands where it would be had it run from the timeline's zero, whatever happened
     // before and however the host cuts the blocks. Without a play head, or while
     // stopped, it runs freely as it always has.
-    juce::Optional<juce::int64> position;
-
-    if (info.hasValue() && info->getIsPlaying())
-        position = info->getTimeInSamples();
-
     if (! position.hasValue())
     {
         transportRolling = false;

@@ -132,7 +132,8 @@ private:
                            const float* processedL, const float* processedR, int n) noexcept;
     /** The meter's gain reduction for the block's deepest gain. */
     static float reductionDbOf (float minGain) noexcept;
-    void followTimeline (const juce::Optional<juce::AudioPlayHead::PositionInfo>& info, int numSamples) noexcept;
+    /** `playingAt`: the timeline position while the host's transport plays, else none. */
+    void followTimeline (juce::Optional<juce::int64> playingAt, int numSamples) noexcept;
     /** Writes the sidechain's level per sample (the larger channel's magnitude) and
         returns true while the host feeds it; otherwise leaves the levels alone. */
     bool readKeyLevels (const juce::AudioBuffer<float>& buffer, float* levels) const noexcept;

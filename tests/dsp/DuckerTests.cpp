@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -143,4 +144,56 @@ TEST (Ducker, ReleaseStartsWhenTheFallingTargetDropsBelowTheReduction)
     EXPECT_GE (d.getReductionDb(), held - 1.0e-3f);
     run (d, 0.0f, 2 * 44100);
     EXPECT_EQ (d.getReductionDb(), 0.0f);
+}
+
+TEST (Ducker, ABlockItCallsUnityIsOneOfUnitGainsAndAnyOtherIsWhatProcessGives)
+{
+    // Two duckers fed the same blocks, one through process, the other through
+    // processUnlessUnity: where the latter says the gains are all 1, process must have
+    // given exactly that; elsewhere both give the same bits, and they go on in the same
+    // state either way. Blocks of quiet, loud and falling input, with the depth moved
+    // and set to 0 between them, so that both answers occur.
+    struct Block { float level; int length; float depthDb; };
+    const Block blocks[] {
+        { 0.001f, 480, 24.0f }, { 0.5f, 64, 24.0f }, { 0.5f, 333, 24.0f }, { 0.0f, 4800, 24.0f },
+        { 0.0f, 48000, 24.0f }, { 0.001f, 1, 24.0f }, { 0.8f, 100, 0.0f }, { 0.8f, 48000, 0.0f },
+        { 0.8f, 256, 0.0f }, { 0.8f, 512, 12.0f }, { 0.002f, 2400, 12.0f }, { 0.0f, 96000, 12.0f },
+        { 0.3f, 7, 60.0f },
+    };
+
+    auto viaProcess = prepared (48000.0, 24.0f, -40.0f, 1.0f, 50.0f);
+    auto viaUnity = prepared (48000.0, 24.0f, -40.0f, 1.0f, 50.0f);
+    int unityBlocks = 0, otherBlocks = 0;
+
+    for (const auto& b : blocks)
+    {
+        viaProcess.setParameters (b.depthDb, -40.0f, 1.0f, 50.0f);
+        viaUnity.setParameters (b.depthDb, -40.0f, 1.0f, 50.0f);
+
+        // A level that wobbles, so that no two samples of a block are the same.
+        std::vector<float> gains ((size_t) b.length);
+        for (size_t i = 0; i < gains.size(); ++i)
+            gains[i] = b.level * (1.0f + 0.25f * std::sin ((float) i * 0.01f));
+
+        auto others = gains;
+        viaProcess.process (gains.data(), b.length);
+
+        if (viaUnity.processUnlessUnity (others.data(), b.length))
+        {
+            ++unityBlocks;
+            for (auto g : gains)
+                ASSERT_EQ (g, 1.0f) << "level " << b.level << ", " << b.length << " samples";
+        }
+        else
+        {
+            ++otherBlocks;
+            EXPECT_EQ (others, gains) << "level " << b.level << ", " << b.length << " samples";
+        }
+
+        EXPECT_EQ (viaUnity.getReductionDb(), viaProcess.getReductionDb());
+        EXPECT_EQ (viaUnity.getEnvelope(), viaProcess.getEnvelope());
+    }
+
+    EXPECT_GE (unityBlocks, 3);
+    EXPECT_GE (otherBlocks, 3);
 }
