@@ -14,6 +14,26 @@
 using namespace editor_testing;
 using namespace testing_helpers;
 
+namespace
+{
+/** Two seconds of noise bursts through the processor, the display ticking with them, so
+    that it has something to show. */
+void showSomeBursts (EmberluneAudioProcessor& p, EmberluneAudioProcessorEditor& e)
+{
+    juce::AudioBuffer<float> block (2, 1600);
+    juce::MidiBuffer midi;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        const auto n = noise (1600, tick % 15 < 5 ? 0.5f : 0.0f, (std::uint32_t) tick + 1);
+        block.copyFrom (0, 0, n.data(), 1600);
+        block.copyFrom (1, 0, n.data(), 1600);
+        p.processBlock (block, midi);
+        e.getSpectrum().tick();
+    }
+    e.tick();
+}
+} // namespace
+
 TEST (EditorWindow, LayoutAtTheOpeningSize)
 {
     EmberluneAudioProcessor p;
@@ -328,17 +348,7 @@ TEST (EditorWindow, Render)
     auto e = openEditor (p);
 
     // A little audio so that the display has something to show.
-    juce::AudioBuffer<float> block (2, 1600);
-    juce::MidiBuffer midi;
-    for (int tick = 0; tick < 60; ++tick)
-    {
-        const auto n = noise (1600, tick % 15 < 5 ? 0.5f : 0.0f, (std::uint32_t) tick + 1);
-        block.copyFrom (0, 0, n.data(), 1600);
-        block.copyFrom (1, 0, n.data(), 1600);
-        p.processBlock (block, midi);
-        e->getSpectrum().tick();
-    }
-    e->tick();
+    showSomeBursts (p, *e);
 
     for (auto [w, h] : { std::pair { 720, 600 }, std::pair { 620, 500 }, std::pair { 1600, 1200 } })
     {
@@ -380,18 +390,7 @@ TEST (EditorRenders, AtTheDesktopsScales)
     p.setRateAndBufferSizeDetails (48000.0, 512);
     p.prepareToPlay (48000.0, 512);
     auto e = openEditor (p);
-
-    juce::AudioBuffer<float> block (2, 1600);
-    juce::MidiBuffer midi;
-    for (int tick = 0; tick < 60; ++tick)
-    {
-        const auto n = noise (1600, tick % 15 < 5 ? 0.5f : 0.0f, (std::uint32_t) tick + 1);
-        block.copyFrom (0, 0, n.data(), 1600);
-        block.copyFrom (1, 0, n.data(), 1600);
-        p.processBlock (block, midi);
-        e->getSpectrum().tick();
-    }
-    e->tick();
+    showSomeBursts (p, *e);
 
     for (auto [w, h] : { std::pair { 720, 600 }, std::pair { 1600, 1200 } })
     {

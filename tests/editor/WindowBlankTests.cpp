@@ -7,53 +7,31 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "MessageLoop.h"
+#include "ThreadCounters.h"
+#include "editor/PaintedWindow.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <string>
+
+using editor_testing::PaintedWindow;
+using thread_counters::timerMessagesPosted;
 
 namespace
 {
-struct PaintedWindow : juce::Component
-{
-    PaintedWindow() { setOpaque (true); }
-
-    void paint (juce::Graphics& g) override
-    {
-        painted = painted.getUnion (g.getClipBounds());
-        g.fillAll (juce::Colours::darkgrey);
-    }
-
-    juce::Rectangle<int> painted;
-};
-
-/** How many messages the framework's timer thread has posted to the message thread: each
-    time timers fall due, it writes to the message queue's socket once, waking the message
-    thread. (Its own wake-ups also count each time a timer is rescheduled, which costs the
-    message thread nothing, and more of them on a busy machine.) */
-long timerMessagesPosted()
-{
-    long total = 0;
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-    {
-        if (task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Timer")
-            continue;
-
-        std::istringstream io (task.getChildFile ("io").loadFileAsString().toStdString());
-        for (std::string line; std::getline (io, line);)
-            if (line.rfind ("syscw:", 0) == 0)
-                total += std::stol (line.substr (line.find (':') + 1));
-    }
-    return total;
-}
-
 /** The messages the timer thread posts while the message loop runs for `ms`. */
 long messagesPostedOver (int ms)
 {
     const auto before = timerMessagesPosted();
     test_loop::pump (ms);
     return timerMessagesPosted() - before;
+}
+
+/** The window on the desktop, shown, and left to paint and settle. */
+void show (PaintedWindow& window)
+{
+    window.setBounds (100, 100, 300, 200);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    test_loop::pump (400);
 }
 
 // A window at the display's rate (60 to 100 blanks a second) has the timer thread post
@@ -64,10 +42,7 @@ constexpr long idleMessagesPerSecond = 10;
 TEST (WindowBlanks, AnIdleWindowDoesNotWakeTheMessageThreadForTheBlanks)
 {
     PaintedWindow window;
-    window.setBounds (100, 100, 300, 200);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    test_loop::pump (400);
+    show (window);
     ASSERT_FALSE (window.painted.isEmpty()) << "the window was never painted";
 
     // The timer thread exists from the window's first repaint on.
@@ -86,10 +61,7 @@ TEST (WindowBlanks, AnIdleWindowDoesNotWakeTheMessageThreadForTheBlanks)
 TEST (WindowBlanks, AListenerHasTheBlanksWhileItListens)
 {
     PaintedWindow window;
-    window.setBounds (100, 100, 300, 200);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    test_loop::pump (400);
+    show (window);
     ASSERT_LT (messagesPostedOver (500), idleMessagesPerSecond / 2);
 
     // Attached to a window whose blanks had stopped: they come again, at the display's
@@ -110,10 +82,7 @@ TEST (WindowBlanks, AListenerHasTheBlanksWhileItListens)
 TEST (WindowBlanks, AWindowThatPaintsItsFramesAtOnceNeedsNoBlanks)
 {
     PaintedWindow window;
-    window.setBounds (100, 100, 300, 200);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    test_loop::pump (400);
+    show (window);
 
     // Thirty frames a second, each painted at once as the editor's display paints them.
     auto* peer = window.getPeer();

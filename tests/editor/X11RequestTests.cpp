@@ -12,28 +12,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "MessageLoop.h"
+#include "editor/PaintedWindow.h"
 
 #include <X11/Xlib.h>
 
 #include <atomic>
 #include <memory>
 
+using editor_testing::PaintedWindow;
+
 namespace
 {
-// A window's worth of the editor: it notes what it was asked to paint.
-struct PaintedWindow : juce::Component
-{
-    PaintedWindow() { setOpaque (true); }
-
-    void paint (juce::Graphics& g) override
-    {
-        painted = painted.getUnion (g.getClipBounds());
-        g.fillAll (juce::Colours::darkgrey);
-    }
-
-    juce::Rectangle<int> painted;
-};
-
 // The host's handler, in our test: it counts instead of ending the process.
 std::atomic<int> errorsHeard { 0 };
 int countError (Display*, XErrorEvent*)

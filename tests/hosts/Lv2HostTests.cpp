@@ -2,6 +2,7 @@
 // build tree, checks what the plug-in declares, runs audio through it and moves its
 // state between instances, as Linux hosts do.
 #include "Lv2TestHost.h"
+#include "ThreadCounters.h"
 
 #include <lv2/state/state.h>
 
@@ -12,13 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <thread>
-
-#include <unistd.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -308,31 +306,6 @@ TEST (Lv2Host, StateRestoresEveryParameterInAFreshInstance)
     lilv_state_free (defaults);
 }
 
-namespace
-{
-/** How many times the threads other than this one and the framework's timers have gone
-    to sleep: the plug-in's own message thread (the framework's, which serves its messages
-    while no user interface of the host's does) among them. Each wake-up is one. */
-long otherThreadsSleeps()
-{
-    const auto self = std::to_string ((long) ::gettid());
-    long total = 0;
-    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
-    {
-        std::string name;
-        std::getline (std::ifstream (task.path() / "comm"), name);
-        if (task.path().filename() == self || name == "JUCE Timer")
-            continue;
-
-        std::ifstream status (task.path() / "status");
-        for (std::string line; std::getline (status, line);)
-            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
-                total += std::stol (line.substr (line.find (':') + 1));
-    }
-    return total;
-}
-} // namespace
-
 TEST (Lv2Host, AnInstanceWithNoUserInterfaceDoesNotWakeEveryMillisecond)
 {
     // Running with no user interface, its messages are handled on the framework's own
@@ -343,13 +316,13 @@ TEST (Lv2Host, AnInstanceWithNoUserInterfaceDoesNotWakeEveryMillisecond)
     Instance inst (host);
     ASSERT_NE (inst.instance, nullptr);
 
-    const auto before = otherThreadsSleeps();
+    const auto before = thread_counters::otherThreadsSleeps();
     for (int block = 0; block < 94; ++block)
     {
         inst.run (blockSize);
         std::this_thread::sleep_for (std::chrono::microseconds (10667));
     }
-    const auto sleeps = otherThreadsSleeps() - before;
+    const auto sleeps = thread_counters::otherThreadsSleeps() - before;
 
     EXPECT_LT (sleeps, 100) << "the plug-in's threads woke " << sleeps << " times in a second";
 }

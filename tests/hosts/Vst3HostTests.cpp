@@ -10,8 +10,9 @@
 #include <gtest/gtest.h>
 
 #if JUCE_LINUX
+ #include "ThreadCounters.h"
+
  #include <pluginterfaces/base/ipluginbase.h>
- #include <unistd.h>
 #endif
 
 #include <iostream>
@@ -645,29 +646,6 @@ TEST (Vst3Host, StateRestorationHoldsWhatTheHostSetBeforeTheNextProcessCall)
 }
 
 #if JUCE_LINUX
-namespace
-{
-/** How many times the threads other than this one and the framework's timers have gone
-    to sleep: the plug-in's own message thread (the framework's, which serves its messages
-    until a host's run loop does) among them, whose name the system keeps as the process's
-    (too long to set). Each wake-up is one. */
-long otherThreadsSleeps()
-{
-    const auto self = juce::String ((int) ::gettid());
-    long total = 0;
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-    {
-        if (task.getFileName() == self || task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer")
-            continue;
-
-        for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
-            if (line.startsWith ("voluntary_ctxt_switches:"))
-                total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-    }
-    return total;
-}
-} // namespace
-
 TEST (Vst3Host, ALoadedPlugInWithItsEditorClosedDoesNotWakeEveryMillisecond)
 {
     // Loaded, prepared and playing, its editor never opened: its messages are handled on
@@ -679,14 +657,14 @@ TEST (Vst3Host, ALoadedPlugInWithItsEditorClosedDoesNotWakeEveryMillisecond)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
 
-    const auto before = otherThreadsSleeps();
+    const auto before = thread_counters::otherThreadsSleeps();
     for (int block = 0; block < 94; ++block)
     {
         buffer.clear();
         plugin->processBlock (buffer, midi);
         std::this_thread::sleep_for (std::chrono::microseconds (10667));
     }
-    const auto sleeps = otherThreadsSleeps() - before;
+    const auto sleeps = thread_counters::otherThreadsSleeps() - before;
 
     EXPECT_LT (sleeps, 100) << "the plug-in's threads woke " << sleeps << " times in a second";
     plugin->releaseResources();

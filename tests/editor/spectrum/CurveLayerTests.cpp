@@ -107,6 +107,19 @@ struct Fixture
         return image;
     }
 
+    /** The curves in the fixture's colours and widths. */
+    CurveLayer::Curves curvesOf (const Points& backPoints, const Points& frontPoints, const std::vector<juce::PixelARGB>& rows) const
+    {
+        CurveLayer::Curves curves;
+        curves.back = backPoints;
+        curves.backLine = { backColour.getPixelARGB(), 1.2f };
+        curves.front = frontPoints;
+        curves.fillRows = rows;
+        curves.glow = { glowColour.getPixelARGB(), 5.0f };
+        curves.line = { lineColour.getPixelARGB(), 1.5f };
+        return curves;
+    }
+
     juce::Image byTheLayer (int top = 0)
     {
         juce::Image column (juce::Image::ARGB, 1, height, true);
@@ -120,13 +133,7 @@ struct Fixture
         for (int y = 0; y < height; ++y)
             fillRows.push_back (*reinterpret_cast<const juce::PixelARGB*> (rows.getPixelPointer (0, y)));
 
-        CurveLayer::Curves curves;
-        curves.back = back;
-        curves.backLine = { backColour.getPixelARGB(), 1.2f };
-        curves.front = front;
-        curves.fillRows = fillRows;
-        curves.glow = { glowColour.getPixelARGB(), 5.0f };
-        curves.line = { lineColour.getPixelARGB(), 1.5f };
+        auto curves = curvesOf (back, front, fillRows);
         curves.fillCorner = corner;
 
         juce::Image layer (juce::Image::RGB, width, height, false);
@@ -281,25 +288,12 @@ TEST (CurveLayer, RowsAboveTheTopAreLeftAsTheyWere)
 
 namespace
 {
-/** The curves in the fixture's colours and widths. */
-CurveLayer::Curves curvesOf (const Fixture& f, const Points& back, const Points& front, const std::vector<juce::PixelARGB>& rows)
-{
-    CurveLayer::Curves curves;
-    curves.back = back;
-    curves.backLine = { f.backColour.getPixelARGB(), 1.2f };
-    curves.front = front;
-    curves.fillRows = rows;
-    curves.glow = { f.glowColour.getPixelARGB(), 5.0f };
-    curves.line = { f.lineColour.getPixelARGB(), 1.5f };
-    return curves;
-}
-
 /** The layer drawn with the given curves and fill colours over `areas` of a layer that
     already holds `start` (or whole, from nothing). */
 juce::Image drawLayer (const Fixture& f, const Points& back, const Points& front, const std::vector<juce::PixelARGB>& rows,
                        const juce::RectangleList<int>* areas = nullptr, const juce::Image* start = nullptr)
 {
-    const auto curves = curvesOf (f, back, front, rows);
+    const auto curves = f.curvesOf (back, front, rows);
     auto layer = start != nullptr ? start->createCopy() : juce::Image (juce::Image::RGB, f.width, f.height, true);
     if (areas == nullptr)
         CurveLayer::render (layer, f.still, {}, curves, { f.width, f.height });
@@ -375,7 +369,7 @@ TEST (CurveLayer, DrawingOnlyTheChangedAreasGivesTheWholeNewDrawing)
         for (int y = c.rowsFrom; y < c.rowsTo; ++y)
             rowsAfter[(size_t) y] = juce::Colour (rowsAfter[(size_t) y].getNativeARGB()).withAlpha ((juce::uint8) (rowsAfter[(size_t) y].getAlpha() + 1)).getPixelARGB();
 
-        const auto changed = CurveLayer::changedAreas (curvesOf (f, f.back, f.front, rowsBefore), curvesOf (f, back, front, rowsAfter),
+        const auto changed = CurveLayer::changedAreas (f.curvesOf (f.back, f.front, rowsBefore), f.curvesOf (back, front, rowsAfter),
                                                        f.width, f.height);
         const auto expected = drawLayer (f, back, front, rowsAfter);
         const auto updated = drawLayer (f, back, front, rowsAfter, &changed, &before);
@@ -394,7 +388,7 @@ TEST (CurveLayer, NothingMovedNothingToDrawAndNewLinesDrawEverything)
 {
     Fixture f (400, 200, 2.0f, 12);
     f.byTheLayer();
-    const auto same = curvesOf (f, f.back, f.front, f.fillRows);
+    const auto same = f.curvesOf (f.back, f.front, f.fillRows);
     EXPECT_TRUE (CurveLayer::changedAreas (same, same, f.width, f.height).isEmpty());
 
     // Another line width or colour changes every pixel a line touches: all of it.
@@ -472,13 +466,7 @@ TEST (CurveLayer, DrawnInSmallAreasItIsTheWholeDrawing)
         y += h;
     }
 
-    CurveLayer::Curves curves;
-    curves.back = f.back;
-    curves.backLine = { f.backColour.getPixelARGB(), 1.2f };
-    curves.front = f.front;
-    curves.fillRows = f.fillRows;
-    curves.glow = { f.glowColour.getPixelARGB(), 5.0f };
-    curves.line = { f.lineColour.getPixelARGB(), 1.5f };
+    const auto curves = f.curvesOf (f.back, f.front, f.fillRows);
     juce::Image layer (juce::Image::RGB, f.width, f.height, true);
     CurveLayer::render (layer, f.still, {}, curves, patches);
 
@@ -536,13 +524,7 @@ TEST (CurveLayer, TheFillClosesAtItsCornerAsTheFrameworksPathDoes)
     EXPECT_LE (worst, 100);
 
     // Drawn in areas that cut the foot's row and the edges' columns, the same.
-    CurveLayer::Curves curves;
-    curves.back = f.back;
-    curves.backLine = { f.backColour.getPixelARGB(), 1.2f };
-    curves.front = f.front;
-    curves.fillRows = f.fillRows;
-    curves.glow = { f.glowColour.getPixelARGB(), 5.0f };
-    curves.line = { f.lineColour.getPixelARGB(), 1.5f };
+    auto curves = f.curvesOf (f.back, f.front, f.fillRows);
     curves.fillCorner = f.corner;
     juce::RectangleList<int> patches;
     for (int y = 0; y < f.height; y += 7)
