@@ -28,7 +28,7 @@ function(emberlune_patch_juce)
     # The module each patch changes, and the targets that compile its sources.
     #   module                    targets
     set(patched_modules juce_audio_plugin_client juce_gui_basics)
-    set(juce_audio_plugin_client_targets juce_audio_plugin_client_VST3 juce_audio_plugin_client_LV2)
+    set(juce_audio_plugin_client_targets juce_audio_plugin_client_VST3)
     set(juce_gui_basics_targets juce_gui_basics)
 
     find_program(EMBERLUNE_PATCH patch REQUIRED)

@@ -3,8 +3,6 @@
 // The kernel's counts of what this process's threads did (Linux's /proc), for tests that
 // show a thread waking when it has nothing to do.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,18 +28,6 @@ long sum (const std::string& file, const std::string& key, Counted counted)
                 total += std::stol (line.substr (key.size() + 1));
     }
     return total;
-}
-
-/** How many times the threads other than this one and the framework's timers have gone to
-    sleep: a plug-in's own message thread among them, whose name the system keeps as the
-    process's (the framework's is too long to set). Each wake-up is one. */
-inline long otherThreadsSleeps()
-{
-    const auto self = std::to_string ((long) ::gettid());
-    return sum ("status", "voluntary_ctxt_switches", [&] (const std::string& id, const std::string& name)
-    {
-        return id != self && name != "JUCE Timer";
-    });
 }
 
 /** How many messages the framework's timer threads have posted to the message thread:

@@ -576,9 +576,10 @@ def cpu_share(processes, seconds):
 # point between the two processes).
 CPU_ROUNDS, CPU_SECONDS, CPU_LIMIT = 4, 2 * LOOP_SECONDS, 0.3
 # The open editor at its opening size, over Ardour with none: the goal is a point of a
-# core, not met yet (about 2 on 2027-01-03, once the plug-in's own message thread stopped
-# looking every millisecond in the Ardour without one); this fails at twice that day's, so
-# that a regression shows and a busy machine does not.
+# core, not met yet (about 2 on 2027-01-03, measured with the plug-in's own message thread
+# no longer looking every millisecond in the Ardour without one, which flatters the editor
+# by 1.3 points when it does); this fails at twice that day's, so that a regression shows
+# and a busy machine does not.
 OPEN_CPU_LIMIT = 4.0
 
 

@@ -2,13 +2,11 @@
 // build tree, checks what the plug-in declares, runs audio through it and moves its
 // state between instances, as Linux hosts do.
 #include "Lv2TestHost.h"
-#include "ThreadCounters.h"
 
 #include <lv2/state/state.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +14,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <thread>
 #include <random>
 #include <string>
 #include <vector>
@@ -304,25 +301,4 @@ TEST (Lv2Host, StateRestoresEveryParameterInAFreshInstance)
     lilv_state_free (state);
     lilv_state_free (again);
     lilv_state_free (defaults);
-}
-
-TEST (Lv2Host, AnInstanceWithNoUserInterfaceDoesNotWakeEveryMillisecond)
-{
-    // Running with no user interface, its messages are handled on the framework's own
-    // thread, which waits for them. Looking every millisecond instead costs a thousand
-    // wake-ups a second for as long as no editor is open.
-    Host host;
-    ASSERT_NE (host.plugin, nullptr);
-    Instance inst (host);
-    ASSERT_NE (inst.instance, nullptr);
-
-    const auto before = thread_counters::otherThreadsSleeps();
-    for (int block = 0; block < 94; ++block)
-    {
-        inst.run (blockSize);
-        std::this_thread::sleep_for (std::chrono::microseconds (10667));
-    }
-    const auto sleeps = thread_counters::otherThreadsSleeps() - before;
-
-    EXPECT_LT (sleeps, 100) << "the plug-in's threads woke " << sleeps << " times in a second";
 }

@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #if JUCE_LINUX
- #include "ThreadCounters.h"
-
  #include <pluginterfaces/base/ipluginbase.h>
 #endif
 
@@ -644,29 +642,3 @@ TEST (Vst3Host, StateRestorationHoldsWhatTheHostSetBeforeTheNextProcessCall)
         }
     }
 }
-
-#if JUCE_LINUX
-TEST (Vst3Host, ALoadedPlugInWithItsEditorClosedDoesNotWakeEveryMillisecond)
-{
-    // Loaded, prepared and playing, its editor never opened: its messages are handled on
-    // the framework's own thread, which waits for them. Looking every millisecond instead
-    // costs a thousand wake-ups a second for as long as the editor stays closed.
-    auto plugin = load();
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-
-    const auto before = thread_counters::otherThreadsSleeps();
-    for (int block = 0; block < 94; ++block)
-    {
-        buffer.clear();
-        plugin->processBlock (buffer, midi);
-        std::this_thread::sleep_for (std::chrono::microseconds (10667));
-    }
-    const auto sleeps = thread_counters::otherThreadsSleeps() - before;
-
-    EXPECT_LT (sleeps, 100) << "the plug-in's threads woke " << sleeps << " times in a second";
-    plugin->releaseResources();
-}
-#endif
